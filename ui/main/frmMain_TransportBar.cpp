@@ -1,0 +1,232 @@
+// The recorder's transport bar: Record, Play, Pause, Stop, Next, Prev, Loop, Open, Save
+// and Close. Each action leaves the buttons in the pattern that belongs to it.
+#include "ui/main/frmMain.h"
+
+#include "audio/clsWavFile.h"
+#include "core/MainWindowValues.h"
+#include "dsp/ReceiveState.h"
+#include "core/TryStep.h"
+#include "platform/AppPaths.h"
+#include "platform/MessageBoxes.h"
+#include "ui/common/FormControls.h"
+#include "ui/common/FormUnits.h"
+#include "ui/common/Frame.h"
+#include "ui/common/Label.h"
+#include "ui/common/PictureBox.h"
+#include "ui/common/Shape.h"
+#include "ui/main/frmRecordFileError.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+
+#include <cstring>
+
+namespace {
+
+enum WavButton { Record, Play, Pause, Stop, Next, Prev, Loop, Open, Save, Close, WavButtons };
+
+constexpr uint32_t ActiveColour = 0x0000FF;                            // red
+constexpr uint32_t ButtonFace = FormUnits::SystemColourFlag | 15;
+constexpr uint32_t RecordingOptionsColour = 0xC0C000;
+constexpr uint32_t ClosedOptionsColour = 0xFFFF00;
+const QString InUseAdvice = "\n Another application may be using the file\nClose the file in the other application";
+
+QString FileErrorMessage(const char* what, const std::string& file)
+{
+    return what + QString::fromStdString(file) + InUseAdvice;
+}
+
+}   // namespace
+
+void frmMain::cmdWavCtls_Click(int Index)
+{
+    TryStep([this] { picWavCtlsOffFocus->setFocus(); });
+    if (transportBusy_ || !WavFile)
+        return;
+    // The window may be closed while an action waits for the error dialog.
+    const QPointer<QObject> alive(this);
+    transportBusy_ = true;
+    TryStep([&] { RunTransportAction(Index); });
+    if (alive)
+        transportBusy_ = false;
+}
+
+void frmMain::RunTransportAction(int Index)
+{
+    switch (Index) {
+    case Record: RecordAction(); break;
+    case Play: PlayAction(); break;
+    case Pause: PauseAction(); break;
+    case Stop: StopAction(); break;
+    case Next: TryStep([this] { StepTrackAction(1); }); break;
+    case Prev: TryStep([this] { StepTrackAction(-1); }); break;
+    case Loop: LoopAction(); break;
+    case Open: OpenAction(); break;
+    case Save: SaveAction(); break;
+    case Close: CloseAction(); break;
+    default: break;
+    }
+}
+
+void frmMain::SetTransportPattern(const char* pattern)
+{
+    for (int index = 0; index < WavButtons && index < static_cast<int>(std::strlen(pattern)); ++index)
+        cmdWavCtls[index]->setEnabled(pattern[index] == '1');
+}
+
+QString frmMain::TransportPattern() const
+{
+    QString pattern;
+    for (QAbstractButton* button : cmdWavCtls)
+        pattern += button->isEnabled() ? '1' : '0';
+    return pattern;
+}
+
+// A recording that is open (paused or stopped) goes on; otherwise a new one starts in the
+// temporary file of the recordings folder. The recorder asks first when that would
+// replace a recording not yet saved; a user who keeps it starts nothing.
+void frmMain::RecordAction()
+{
+    bool resumed = false;
+    TryStep([&] {
+        if (!WavFile->IsPaused() && !WavFile->IsRecording())
+            return;
+        WavFile->IsRecording(true);
+        // A recording whose file is no longer open (a Save that could not rename it) cannot
+        // go on: a new one starts instead.
+        resumed = WavFile->IsRecording();
+        if (resumed) {
+            WavFile->IsPaused(false);
+            WavFile->PlayerMode(clsWavFile::ModeRecording);
+        }
+    });
+    if (!resumed) {
+        int32_t result = 0;
+        TryStep([&] {
+            WavFile->TempFileName = SaveRecordingsPath + "/" + clsWavFile::TempFileLeafName;
+            result = WavFile->OpenRecording();
+        });
+        if (result == clsWavFile::ErrRecordingOpen)
+            return;
+        if (result != 0) {
+            frmRecordFileError::ShowAndWait(FileErrorMessage("Unable to Create Temporary File ", WavFile->TempFileName),
+                                            this);
+            return;
+        }
+        txtRecordFileName->clear();
+    }
+    SetRecordingOptionsColour(RecordingOptionsColour);
+    SetTransportPattern("0111000011");
+}
+
+void frmMain::PlayAction()
+{
+    if (WavFile->IsRecording()) {
+        TryStep([this] { WavFile->RecordPlayback(); });
+        TryStep([this] { WavFile->PlayRecording(); });
+        TryStep([this] { SelectRateOptionFor(WavFile->WavSamplingRate()); });
+        SetTransportPattern("0111000011");
+    } else {
+        SetTransportPattern("0111111101");
+        TryStep([this] { WavFile->Play(); });
+    }
+    TryStep([this] { optPwr.Select(0); });
+}
+
+void frmMain::PauseAction()
+{
+    TryStep([this] { WavFile->Pause(); });
+    FormControls::SetBackColour(cmdWavCtls[Pause], WavFile->IsPaused() ? ActiveColour : ButtonFace);
+}
+
+// Power off first: the receiver stops taking blocks, then the recorder stops.
+void frmMain::StopAction()
+{
+    TryStep([this] { optPwr.Select(1); });
+    SetTransportPattern(WavFile->IsRecording() ? "1111000011" : "1111111111");
+    TryStep([this] { WavFile->StopPlayer(); });
+    FormControls::SetBackColour(cmdWavCtls[Pause], ButtonFace);
+}
+
+void frmMain::LoopAction()
+{
+    WavFile->Looping = !WavFile->Looping;
+    FormControls::SetBackColour(cmdWavCtls[Loop], WavFile->Looping ? ActiveColour : ButtonFace);
+    if (!WavFile->Looping)
+        shpLooping->hide();
+}
+
+// Whether or not a file was chosen, the track panel is shown: a file chosen before stays.
+void frmMain::OpenAction()
+{
+    TryStep([this] { WavFile->LoadMedia(); });
+    if (!WavFile->FileName().empty()) {
+        txtRecordFileName->setText(QString::fromStdString(WavFile->FileShortName()));
+        TryStep([this] { WavFile->OpenFile(); });
+        TryStep([this] { SelectRateOptionFor(WavFile->WavSamplingRate()); });
+    }
+    TryStep([this] { ShowTrackPanel(); });
+    SetTransportPattern("1111111101");
+}
+
+void frmMain::SaveAction()
+{
+    const int32_t mode = WavFile->PlayerMode();
+    if (mode == clsWavFile::ModeRecording || mode == clsWavFile::ModePaused || mode == clsWavFile::ModeStopped)
+        TryStep([this] { WavFile->Save(); });
+    txtRecordFileName->clear();
+    lblRecordTime->clear();
+    lblRecordSize->clear();
+    SetTransportPattern("1111111101");
+}
+
+// The one question before an unsaved recording is closed; a file that cannot be closed
+// leaves everything as it was.
+void frmMain::CloseAction()
+{
+    if (WavFile->StatusOfMedia() == clsWavFile::MediaUnsaved &&
+        MessageBoxes::MsgBox("Current Recording Not Saved\nDo you want to Save it ?", MessageBoxes::vbYesNo,
+                             AppPaths::ApplicationTitle) == MessageBoxes::vbYes)
+        TryStep([this] { WavFile->Save(); });
+    picRecorderTrackList->hide();
+    // The message names the file being closed when no record file name was given.
+    const std::string closing = !WavFile->RecordFileName().empty() ? WavFile->RecordFileName()
+                                : WavFile->StatusOfMedia() == clsWavFile::MediaLoaded ? WavFile->FileName()
+                                                                                      : WavFile->TempFileName;
+    int32_t result = 0;
+    TryStep([&] { result = WavFile->CloseFile(); });
+    if (result != 0) {
+        if (frmRecordFileError::ShowAndWait(FileErrorMessage("Unable to Close ", closing), this))
+            cmdWavCtls[Pause]->setFocus();
+        return;
+    }
+    txtRecordFileName->clear();
+    lblRecordTime->clear();
+    lblRecordSize->clear();
+    WavFile->IsPaused(false);
+    SetRecordingOptionsColour(ClosedOptionsColour);
+    SetTransportPattern("1000000100");
+}
+
+void frmMain::SetRecordingOptionsColour(uint32_t colour)
+{
+    for (QAbstractButton* option : optRecordSamplePerBit)
+        FormControls::SetForeColour(option, colour);
+    for (QAbstractButton* option : optRecordSampleRate)
+        FormControls::SetForeColour(option, colour);
+    FormControls::SetForeColour(frRecordSampling, colour);
+    FormControls::SetForeColour(frRecordBitsPerSample, colour);
+}
+
+// The rate option of a file's rate (48000 "48K" down to 3000 "3k"); other rates select
+// none. The option's click decides whether the choice holds.
+void frmMain::SelectRateOptionFor(int32_t samplesPerSecond)
+{
+    for (int option = 0; option < optRecordSampleRate.Count(); ++option) {
+        if (samplesPerSecond == ReceiveSampleRate >> option) {
+            optRecordSampleRate.Select(option);
+            return;
+        }
+    }
+}
