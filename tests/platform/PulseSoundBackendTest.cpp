@@ -1,0 +1,490 @@
+#include "core/DoEvents.h"
+#include "platform/PulseSoundBackend.h"
+#include "support/PacedSoundRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+void PrintTo(SoundServer server, std::ostream* out)
+{
+    *out << (server == SoundServer::PulseAudio ? "PulseAudio" : "PipeWire");
+}
+
+// These tests run against the rig's private sound server: its default source is the
+// monitor of a sink a 13 kHz tone plays into, its default sink is recorded.
+namespace {
+
+constexpr auto Capture = SoundDirection::Capture;
+constexpr auto Playback = SoundDirection::Playback;
+constexpr int32_t BlockFrames = 2048;
+constexpr int32_t Rate = PacedSoundRig::SampleRate;
+constexpr double BlockSeconds = static_cast<double>(BlockFrames) / Rate;
+
+SoundBufferDesc Blocks(int32_t channels, int32_t blocks)
+{
+    const int32_t blockBytes = BlockFrames * channels * 2;
+    return {{channels, Rate, 16}, blocks * blockBytes, blockBytes};
+}
+
+class RecordingSink : public SoundEventSink
+{
+public:
+    void DXCallback(int32_t eventId) override
+    {
+        events.push_back(eventId);
+        onEvent(eventId);
+    }
+    std::vector<int32_t> events;
+    std::function<void(int32_t)> onEvent = [](int32_t) {};
+};
+
+// Lets the main loop run until done() or the time is up.
+bool RunUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        DoEvents();
+    return done();
+}
+
+void RunFor(int milliseconds)
+{
+    RunUntil([] { return false; }, milliseconds);
+}
+
+// Positions at the last byte of every block, one event each.
+std::vector<int32_t> NotifyEveryBlock(SoundBackend& backend, SoundDirection direction, const SoundBufferDesc& desc,
+                                      RecordingSink& sink)
+{
+    std::vector<PositionNotify> table;
+    std::vector<int32_t> ids;
+    for (int32_t end = desc.BlockBytes; end <= desc.BufferBytes; end += desc.BlockBytes) {
+        ids.push_back(backend.CreateEvent(&sink));
+        table.push_back({end - 1, ids.back()});
+    }
+    backend.SetNotificationPositions(direction, table);
+    return ids;
+}
+
+// The share of the power of one channel of interleaved samples that is a tone of hz.
+double ToneShare(const std::vector<int16_t>& samples, int channels, int channel, double hz)
+{
+    double re = 0, im = 0, power = 0;
+    size_t n = 0;
+    for (size_t i = static_cast<size_t>(channel); i < samples.size(); i += static_cast<size_t>(channels), ++n) {
+        const double phase = 2 * M_PI * hz * static_cast<double>(n) / Rate;
+        re += samples[i] * std::cos(phase);
+        im += samples[i] * std::sin(phase);
+        power += static_cast<double>(samples[i]) * samples[i];
+    }
+    return power > 0 ? 2 * (re * re + im * im) / (static_cast<double>(n) * power) : 0;
+}
+
+// The largest step by which a sampled tone of hz strays from the sine it was on: a gap in
+// the samples shows as a jump of the order of the tone's amplitude.
+double LargestStray(const std::vector<int16_t>& samples, double hz)
+{
+    const double twiceCos = 2 * std::cos(2 * M_PI * hz / Rate);
+    double largest = 0;
+    for (size_t i = 2; i < samples.size(); ++i)
+        largest = std::max(largest, std::abs(samples[i] - twiceCos * samples[i - 1] + samples[i - 2]));
+    return largest;
+}
+
+// Reads a captured block as it is signalled and keeps its left channel, from the first
+// block that holds the tone on (the server's tone may start a little after the stream);
+// false for the blocks before.
+bool KeepToneBlock(SoundBackend& backend, const SoundBufferDesc& desc, int32_t block, std::vector<int16_t>& left)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(desc.BlockBytes / 2));
+    EXPECT_EQ(backend.ReadBuffer(block * desc.BlockBytes, desc.BlockBytes, samples), 0) << backend.ErrorText();
+    for (size_t i = 0; i < samples.size(); i += 2)
+        EXPECT_EQ(samples[i], samples[i + 1]);
+    if (left.empty() && ToneShare(samples, 2, 0, PacedSoundRig::ToneHz) < 0.9)
+        return false;
+    for (int channel : {0, 1})
+        EXPECT_GT(ToneShare(samples, 2, channel, PacedSoundRig::ToneHz), 0.9) << "at sample " << left.size();
+    for (size_t i = 0; i < samples.size(); i += 2)
+        left.push_back(samples[i]);
+    return true;
+}
+
+double MedianLevel(const std::vector<int16_t>& samples)
+{
+    std::vector<double> levels = BlockLevels(samples, Rate / 100);
+    if (levels.empty())
+        return 0;
+    std::nth_element(levels.begin(), levels.begin() + static_cast<ptrdiff_t>(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
+}
+
+std::vector<std::string> traces;
+
+void KeepTrace(const std::string& line)
+{
+    traces.push_back(line);
+}
+
+size_t CountTraces(const std::string& start)
+{
+    return static_cast<size_t>(std::count_if(traces.begin(), traces.end(), [&](const std::string& line) { return line.starts_with(start); }));
+}
+
+// A 1 kHz tone at the given amplitude, counting what it was asked for on the client thread.
+class ToneSource : public PlaybackSource
+{
+public:
+    void Fill(std::span<int16_t> samples) override
+    {
+        for (int16_t& sample : samples)
+            sample = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(given++) / Rate)));
+    }
+    size_t Take(std::span<int16_t>) override { return 0; }
+    void DeviceRanDry() override { ++ranDry; }
+
+    std::atomic<uint64_t> given{0};
+    std::atomic<int> ranDry{0};
+};
+
+class PulseSoundBackendOnServer : public ::testing::TestWithParam<SoundServer>
+{
+protected:
+    void SetUp() override
+    {
+        rig = std::make_unique<PacedSoundRig>(GetParam());
+        if (!rig->SkipReason().empty())
+            GTEST_SKIP() << rig->SkipReason();
+        traces.clear();
+        backend.SetTrace(KeepTrace);
+    }
+
+    void TearDown() override
+    {
+        backend.CloseDevice(Capture);
+        backend.CloseDevice(Playback);
+    }
+
+    // Opens the default device with the buffer, a notification at the end of every block.
+    std::vector<int32_t> OpenDefault(SoundDirection direction, const SoundBufferDesc& desc)
+    {
+        EXPECT_EQ(backend.OpenDevice(direction, "default"), 0) << backend.ErrorText();
+        EXPECT_EQ(backend.CreateBuffer(direction, desc), 0) << backend.ErrorText();
+        return NotifyEveryBlock(backend, direction, desc, sink);
+    }
+
+    std::unique_ptr<PacedSoundRig> rig;   // first made, last gone: the server outlives the backend
+    PulseSoundBackend backend;
+    RecordingSink sink;
+};
+
+TEST_P(PulseSoundBackendOnServer, ListsTheServersDevicesByDescriptionAfterItsDefault)
+{
+    EXPECT_TRUE(backend.ServerReachable());
+    for (const auto& [direction, defaultName, otherName] :
+         {std::tuple{Playback, "pulse:zoz_played", "pulse:zoz_signal"},
+          std::tuple{Capture, "pulse:zoz_signal.monitor", "pulse:zoz_played.monitor"}}) {
+        const std::vector<SoundDeviceInfo> devices = backend.Devices(direction);
+        ASSERT_GE(devices.size(), 3u);
+        EXPECT_EQ(devices.front().Name, "default");
+        const auto named = [&](const std::string& name) {
+            return std::find_if(devices.begin(), devices.end(), [&](const SoundDeviceInfo& d) { return d.Name == name; });
+        };
+        ASSERT_NE(named(defaultName), devices.end());
+        ASSERT_NE(named(otherName), devices.end());
+        EXPECT_FALSE(named(otherName)->Description.empty());
+        EXPECT_EQ(devices.front().Description, "Default device of the sound server (" + named(defaultName)->Description + ")");
+        if (GetParam() == SoundServer::PulseAudio) {
+            EXPECT_EQ(named(otherName)->Description, direction == Capture ? "Monitor of Null Output" : "Null Output");
+        }
+    }
+}
+
+// Each block holds the tone on both channels, and the blocks follow one another without
+// a gap; a notification may close the device.
+TEST_P(PulseSoundBackendOnServer, CaptureSignalsEachBlockInTurnWithTheServersSound)
+{
+    const SoundBufferDesc desc = Blocks(2, 4);
+    const std::vector<int32_t> ids = OpenDefault(Capture, desc);
+    std::vector<int16_t> left;
+    size_t toneBlocks = 0;
+    sink.onEvent = [&](int32_t id) {
+        const auto block = static_cast<int32_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        if (KeepToneBlock(backend, desc, block, left) && ++toneBlocks == 8)
+            backend.CloseDevice(Capture);
+        DoEvents();   // a nested event loop never sees a block twice
+    };
+
+    ASSERT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+    EXPECT_TRUE(RunUntil([&] { return toneBlocks >= 8; }));
+    const size_t events = sink.events.size();
+    RunFor(100);
+    EXPECT_EQ(sink.events.size(), events);
+    for (size_t i = 0; i < sink.events.size(); ++i)
+        EXPECT_EQ(sink.events[i], ids[i % ids.size()]);
+    EXPECT_LT(LargestStray(left, PacedSoundRig::ToneHz), 0.02 * 8000);
+    EXPECT_FALSE(backend.IsRunning(Capture));
+    EXPECT_EQ(backend.OpenDevice(Capture, "default"), 0);   // the closed device is free again
+    EXPECT_EQ(traces, std::vector<std::string>{});
+}
+
+// Stopped and started again from inside one of its notifications, capture starts afresh at
+// the start of its buffer.
+TEST_P(PulseSoundBackendOnServer, CaptureRestartedFromItsOwnNotificationStartsAfresh)
+{
+    const std::vector<int32_t> ids = OpenDefault(Capture, Blocks(2, 4));
+    sink.onEvent = [&](int32_t) {
+        if (sink.events.size() == 3) {
+            backend.Stop(Capture);
+            EXPECT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+        }
+    };
+    ASSERT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+    EXPECT_TRUE(RunUntil([&] { return sink.events.size() >= 8; }));
+    EXPECT_EQ(sink.events, (std::vector<int32_t>{ids[0], ids[1], ids[2], ids[0], ids[1], ids[2], ids[3], ids[0]}));
+    EXPECT_TRUE(backend.IsRunning(Capture));
+    EXPECT_EQ(traces, std::vector<std::string>{});
+}
+
+// The playback source's tone is what the default sink plays, at the gain set, from a stream
+// that the server's mixers name after the program.
+TEST_P(PulseSoundBackendOnServer, PlaybackPlaysTheSourcesSoundAtItsGainAndIsNamedAfterTheProgram)
+{
+    ASSERT_TRUE(rig->StartRecording());
+    const SoundBufferDesc desc = Blocks(1, 4);
+    ToneSource tone;
+    const std::vector<int32_t> ids = OpenDefault(Playback, desc);
+    backend.SetPlaybackSource(&tone);
+    double firstEvent = 0;
+    sink.onEvent = [&](int32_t) {
+        if (sink.events.size() == 1)
+            firstEvent = rig->RecordingSeconds();
+    };
+    ASSERT_EQ(backend.Start(Playback), 0) << backend.ErrorText();
+    // What the server keeps: about a block, the sink's own latency taken out.
+    EXPECT_GT(backend.PlaybackDeviceFrames(), BlockFrames / 2);
+    EXPECT_LE(backend.PlaybackDeviceFrames(), BlockFrames);
+    RunFor(600);
+    const std::string streams = rig->PactlOutput({"list", "sink-inputs"});
+    const double softened = rig->RecordingSeconds();
+    backend.SetVolume(-600);
+    RunFor(600);
+    const double stopped = rig->RecordingSeconds();
+    backend.Stop(Playback);
+    const std::vector<int16_t> played = rig->Played();
+
+    EXPECT_NE(streams.find("application.name = \"ZOZEVERE\""), std::string::npos) << streams;
+    EXPECT_NE(streams.find("media.name = \"Receiver output\""), std::string::npos) << streams;
+    // One notification per block the server took, in turn, at the server's pace once it
+    // plays (a null sink may keep a new stream waiting for a fifth of a second).
+    const double blocksTaken = static_cast<double>(tone.given) / BlockFrames;
+    EXPECT_NEAR(static_cast<double>(sink.events.size()), blocksTaken, 2.5);
+    ASSERT_GT(sink.events.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(sink.events.size() - 1), (stopped - firstEvent) / BlockSeconds, 3.0);
+    for (size_t i = 0; i < sink.events.size(); ++i)
+        EXPECT_EQ(sink.events[i], ids[i % ids.size()]);
+    const auto stretch = [&](double from, double to) {
+        const auto first = played.begin() + std::min(static_cast<ptrdiff_t>(from * Rate), static_cast<ptrdiff_t>(played.size()));
+        const auto last = played.begin() + std::min(static_cast<ptrdiff_t>(to * Rate), static_cast<ptrdiff_t>(played.size()));
+        return std::vector<int16_t>(first, std::max(first, last));
+    };
+    const std::vector<int16_t> loud = stretch(firstEvent + 0.2, softened);
+    const std::vector<int16_t> soft = stretch(softened + 0.2, stopped);
+    ASSERT_FALSE(loud.empty());
+    ASSERT_FALSE(soft.empty());
+    EXPECT_GT(ToneShare(loud, 1, 0, 1000), 0.95);
+    // Median levels of 10 ms pieces: a machine under load may let the stream run dry for a
+    // moment, which is traced and leaves a gap.
+    EXPECT_NEAR(MedianLevel(loud), 8000 / std::sqrt(2.0), 300);
+    EXPECT_NEAR(MedianLevel(soft) / MedianLevel(loud), std::pow(10.0, -0.3), 0.03);
+    EXPECT_EQ(traces.size(), CountTraces("PulseSoundBackend.Playback:Playback underrun on Playback device \"default\""));
+}
+
+// A main loop held up for half a second loses nothing; one held up for longer loses the
+// oldest of what came meanwhile, says so, and goes on.
+TEST_P(PulseSoundBackendOnServer, CaptureHeldUpLosesNothingForHalfASecondAndTheOldestBeyond)
+{
+    constexpr double LongHoldSeconds = 1.2;
+    const SoundBufferDesc desc = Blocks(2, 4);
+    const std::vector<int32_t> ids = OpenDefault(Capture, desc);
+    std::vector<int16_t> left;
+    size_t toneBlocks = 0;
+    size_t tracesBeforeLongHold = 0;
+    sink.onEvent = [&](int32_t id) {
+        const auto block = static_cast<int32_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        if (toneBlocks >= 20 || !KeepToneBlock(backend, desc, block, left))
+            return;
+        if (++toneBlocks == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (toneBlocks == 20) {
+            tracesBeforeLongHold = traces.size();
+            std::this_thread::sleep_for(std::chrono::duration<double>(LongHoldSeconds));
+        }
+    };
+
+    ASSERT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+    ASSERT_TRUE(RunUntil([&] { return toneBlocks >= 20; }));
+    const size_t events = sink.events.size();
+    EXPECT_TRUE(RunUntil([&] { return sink.events.size() >= events + 20; }));
+    EXPECT_EQ(tracesBeforeLongHold, 0u);
+    EXPECT_LT(LargestStray(left, PacedSoundRig::ToneHz), 0.02 * 8000);
+    ASSERT_EQ(traces.size(), 1u);
+    const std::string overrun = "PulseSoundBackend.Capture:Capture overrun on Capture device \"default\", ";
+    EXPECT_TRUE(traces[0].starts_with(overrun) && traces[0].ends_with(" frames dropped")) << traces[0];
+    // What was dropped: what of the hold-up lies beyond the 16 blocks the ring holds.
+    const double frames = std::stod(traces[0].substr(overrun.size()));
+    EXPECT_NEAR(frames / Rate, LongHoldSeconds - 16 * BlockSeconds, 0.2);
+    EXPECT_TRUE(backend.IsRunning(Capture));
+}
+
+// The source that holds the client thread up makes the server's stream run dry: the source
+// is told, the trace says so, and the stream plays on as soon as it is fed, having lost
+// only the time it was held up; its notifications go on, and one may close it.
+TEST_P(PulseSoundBackendOnServer, PlaybackThatRanDryTracesItAndPlaysOn)
+{
+    static constexpr int HeldMs = 150;
+    class SlowOnce : public ToneSource
+    {
+    public:
+        void Fill(std::span<int16_t> samples) override
+        {
+            if (given > 10 * BlockFrames && !held.exchange(true))
+                std::this_thread::sleep_for(std::chrono::milliseconds(HeldMs));
+            ToneSource::Fill(samples);
+        }
+        std::atomic<bool> held{false};
+    } tone;
+    ASSERT_TRUE(rig->StartRecording());
+    const SoundBufferDesc desc = Blocks(1, 4);
+    backend.SetPlaybackSource(&tone);   // before the device is opened, as well as after
+    OpenDefault(Playback, desc);
+    QElapsedTimer clock;
+    size_t eventsAtDry = 0;
+    sink.onEvent = [&](int32_t) {
+        if (tone.ranDry > 0 && eventsAtDry == 0) {
+            eventsAtDry = sink.events.size();
+            clock.start();
+        }
+        if (eventsAtDry > 0 && clock.elapsed() > 500)
+            backend.CloseDevice(Playback);
+    };
+    ASSERT_EQ(backend.Start(Playback), 0) << backend.ErrorText();
+    EXPECT_TRUE(RunUntil([&] { return !backend.IsRunning(Playback); }, 4000));
+    const std::vector<int16_t> played = rig->Played();
+
+    EXPECT_GE(tone.ranDry, 1);
+    ASSERT_GT(eventsAtDry, 0u);
+    EXPECT_NEAR(static_cast<double>(sink.events.size() - eventsAtDry), 0.5 / BlockSeconds, 4.0);
+    ASSERT_GE(CountTraces("PulseSoundBackend.Playback:Playback underrun on Playback device \"default\" ("), 1u);
+    EXPECT_TRUE(traces.front().ends_with("plays on")) << traces.front();
+    // Silence only for the hold-up, less what the server had in hand.
+    const std::vector<double> levels = BlockLevels(played, Rate / 1000);
+    const auto first = std::find_if(levels.begin(), levels.end(), [](double level) { return level > 1000; });
+    const auto last = std::find_if(levels.rbegin(), levels.rend(), [](double level) { return level > 1000; }).base();
+    const auto silentMs = std::count_if(first, last, [](double level) { return level < 1000; });
+    EXPECT_GT(silentMs, HeldMs / 3);
+    EXPECT_LT(silentMs, HeldMs + 50);
+    EXPECT_EQ(backend.OpenDevice(Playback, "default"), 0);   // the closed device is free again
+}
+
+// When the server ends, both streams stop, and a new start says that it cannot be reached.
+TEST_P(PulseSoundBackendOnServer, ServerLostWhileRunningStopsTheStreams)
+{
+    ToneSource tone;
+    OpenDefault(Capture, Blocks(2, 4));
+    OpenDefault(Playback, Blocks(1, 4));
+    backend.SetPlaybackSource(&tone);
+    ASSERT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+    ASSERT_EQ(backend.Start(Playback), 0) << backend.ErrorText();
+    ASSERT_TRUE(RunUntil([&] { return sink.events.size() >= 4; }));
+
+    rig->KillServer();
+    EXPECT_TRUE(RunUntil([&] { return !backend.IsRunning(Capture) && !backend.IsRunning(Playback); }));
+    EXPECT_EQ(CountTraces("PulseSoundBackend.ServerLost:the connection to the sound server was lost ("), 1u);
+    EXPECT_LT(backend.Start(Capture), 0);
+    EXPECT_EQ(backend.ErrorText().rfind("Capture device \"default\": the sound server cannot be reached (", 0), 0u)
+        << backend.ErrorText();
+}
+
+TEST_P(PulseSoundBackendOnServer, RefusesMissingDevicesAndUnusableBuffersNamingTheDevice)
+{
+    EXPECT_LT(backend.OpenDevice(Capture, "pulse:nosuch"), 0);
+    EXPECT_EQ(backend.ErrorText(), "Capture device \"pulse:nosuch\": the sound server has no such source");
+    EXPECT_LT(backend.OpenDevice(Playback, "hw:0,0"), 0);
+    EXPECT_EQ(backend.ErrorText(), "Playback device \"hw:0,0\": is not a device of the sound server");
+    EXPECT_LT(backend.Start(Playback), 0);
+    int16_t block[BlockFrames * 2] = {};
+    EXPECT_LT(backend.ReadBuffer(0, sizeof block, block), 0);
+
+    ASSERT_EQ(backend.OpenDevice(Capture, "pulse:zoz_signal.monitor"), 0) << backend.ErrorText();
+    EXPECT_LT(backend.Start(Capture), 0) << "no buffer yet";
+    EXPECT_LT(backend.CreateBuffer(Capture, {{2, Rate, 8}, 16384, 8192}), 0);
+    EXPECT_EQ(backend.ErrorText(),
+              "Capture device \"pulse:zoz_signal.monitor\": only 16-bit samples are supported, not 8 (Invalid argument)");
+    EXPECT_LT(backend.CreateBuffer(Capture, {{2, Rate, 16}, 8192, 8192}), 0);    // one block is no loop
+    EXPECT_LT(backend.CreateBuffer(Capture, {{2, Rate, 16}, 16384, 8190}), 0);   // not whole frames
+    EXPECT_LT(backend.CreateBuffer(Capture, {{2, Rate, 16}, 20480, 8192}), 0);   // not whole blocks
+
+    ASSERT_EQ(backend.CreateBuffer(Capture, Blocks(2, 2)), 0);
+    EXPECT_LT(backend.ReadBuffer(8192, 8194, block), 0);
+    EXPECT_LT(backend.ReadBuffer(-2, 4, block), 0);
+    EXPECT_LT(backend.ReadBuffer(0, 8192, std::span<int16_t>(block, 100)), 0);
+    EXPECT_NE(backend.ErrorText().find("Capture device \"pulse:zoz_signal.monitor\""), std::string::npos);
+    EXPECT_EQ(backend.ReadBuffer(8192, 8192, block), 0);
+}
+
+// HOME holds a client configuration naming a server socket that does not exist.
+class NoServerHome
+{
+public:
+    NoServerHome() : oldHome_(qgetenv("HOME"))
+    {
+        QDir(dir_.path()).mkpath(".config/pulse");
+        QFile config(dir_.filePath(".config/pulse/client.conf"));
+        written_ = config.open(QIODevice::WriteOnly) &&
+                   config.write("autospawn = no\ndefault-server = unix:" + dir_.filePath("none/native").toUtf8() + "\n") > 0;
+        qputenv("HOME", dir_.path().toLocal8Bit());
+    }
+    ~NoServerHome() { qputenv("HOME", oldHome_); }
+    NoServerHome(const NoServerHome&) = delete;
+    NoServerHome& operator=(const NoServerHome&) = delete;
+
+    bool Written() const { return written_; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_;
+    bool written_ = false;
+};
+
+TEST(PulseSoundBackend, WithoutAServerSaysSoAtOnce)
+{
+    const NoServerHome home;
+    ASSERT_TRUE(home.Written());
+    PulseSoundBackend backend;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(backend.ServerReachable());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(backend.OpenDevice(Playback, "default"), 0);
+    EXPECT_EQ(backend.ErrorText().rfind("Playback device \"default\": the sound server cannot be reached (", 0), 0u)
+        << backend.ErrorText();
+    const std::vector<SoundDeviceInfo> devices = backend.Devices(Capture);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices.front().Name, "default");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PulseSoundBackendOnServer, ::testing::Values(SoundServer::PulseAudio, SoundServer::PipeWire),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
+
+} // namespace
