@@ -157,11 +157,17 @@ Floating strictNumber(std::string_view text)
     return readDecimal<Floating>(number);
 }
 
+// The shortest text that reads back as the same value; a whole number below 10^15 is written
+// out in digits ("100000", not "1e+05"), as settings and band plans hold steps and frequencies
+// in decimal text.
 template <typename Floating>
 std::string shortestText(Floating value)
 {
+    constexpr Floating WrittenOut = 1e15;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const bool whole = std::fabs(value) < WrittenOut && std::trunc(value) == value;
+    const auto result = whole ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                              : std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 

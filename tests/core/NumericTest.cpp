@@ -96,6 +96,9 @@ TEST(NumericTest, NumberTextsReadBackToTheSameValue)
     EXPECT_EQ(Str(0.1f), "0.1");
     EXPECT_EQ(Str(int64_t(5000000000)), "5000000000");
     EXPECT_EQ(Str(1e-7), "1e-07");
+    EXPECT_EQ(Str(100000.0), "100000");   // a tuning step in tenths of a hertz
+    EXPECT_EQ(Str(-3e14), "-300000000000000");
+    EXPECT_EQ(Str(1e20), "1e+20");
 
     const float singles[] = {0.1f, 1.0f / 3, 7050000.5f, -1e-30f, std::numeric_limits<float>::max(),
                              std::numeric_limits<float>::denorm_min(), std::nextafter(1.0f, 2.0f)};
