@@ -80,6 +80,9 @@ struct BandRecord
     int32_t PresetCount = 0;
     std::string FileName;      // full path of the file
     bool Loaded = false;       // only loaded bands are written back
+    // Why the file, which exists, could not be read when the band was loaded; empty when it
+    // was read or missing. Such a band holds defaults, not the file: it is not written back.
+    std::string ReadError;
 };
 
 // Every band, in the order of the program folder's listing; never empty once started.

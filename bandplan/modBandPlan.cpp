@@ -71,7 +71,7 @@ constexpr int32_t DefaultNotchWidth = 100;
 std::unique_ptr<clsINIFile> BandPlanINI;   // the band file being read, whole
 IniText pendingFile;                       // the band file being written
 bool saveFailureShown = false;
-int lastSaveCode = 0;                      // the system's error number of the last save
+int lastSaveCode = 0;   // the error number of the last save: the system's, or the reader's
 
 std::string Text(int32_t value) { return Numeric::Str(value); }
 std::string Text(bool value) { return Numeric::BoolText(value); }
@@ -257,8 +257,9 @@ void WriteBand(const BandRecord& band)
         WriteSubBand(band.SubBands[static_cast<size_t>(i)]);
 }
 
-void ReportUnreadableFile(const BandRecord& band, const std::string& why)
+void ReportUnreadableFile(BandRecord& band, const std::string& why)
 {
+    band.ReadError = why;
     AddLog("modBandPlan.LoadBandPlan:Description=" + why + " Source=" + band.FileName);
     MessageBoxes::MsgBox("The band plan of " + band.Caption + " could not be read. " + why +
                              "\nThe band shows its default sub-bands, and the file is left as it is. "
@@ -358,6 +359,11 @@ bool SaveBandPlan(BandRecord& band)
     if (BandPlanBusy) {
         lastSaveCode = EBUSY;
         LastSaveError = "\"" + band.FileName + "\": a band file was being read";
+        return false;
+    }
+    if (!band.ReadError.empty()) {
+        lastSaveCode = clsINIFile::PathFileAccessError;
+        LastSaveError = band.ReadError + " when its band was loaded; the file is left as it is";
         return false;
     }
     BusyGuard busy(BandPlanBusy);

@@ -34,14 +34,15 @@ std::string DateTimeText(const QDateTime& when);
 bool InitBandPlan(BandRecord& band);
 
 // Reads the band's file into its records (a missing file, section or key leaves the defaults;
-// a file that exists but cannot be read is named in a message); lets window messages run
-// while it reads. True when the band is loaded, false when another
+// a file that exists but cannot be read is named in a message and not written back in this
+// run); lets window messages run while it reads. True when the band is loaded, false when another
 // read or write is under way. Counts and indices out of the records' room are clamped.
 bool LoadBandPlan(BandRecord& band);
 
 // Writes a loaded band back to its file in one replacement of the file; a band never loaded
-// is not touched. False, with LastSaveError set, when the file could not be written (or a
-// read is under way: the save never waits for it, since it may be waiting for the save).
+// is not touched. False, with LastSaveError set, when the file could not be written, or could
+// not be read when the band was loaded (it is left as it is: the band holds defaults), or a
+// read is under way (the save never waits for it, since it may be waiting for the save).
 bool SaveBandPlan(BandRecord& band);
 inline std::string LastSaveError;
 

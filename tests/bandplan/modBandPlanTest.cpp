@@ -258,6 +258,37 @@ TEST_F(BandPlanFiles, AnUnreadableBandFileIsNamedWhenItsBandIsSelected)
     });
 }
 
+// A band whose file could not be read holds defaults, not the file: made readable again
+// before the close (as its message advises), the file is kept byte for byte and named among
+// those not saved. A band without a file and a band read as usual are written as ever.
+TEST_F(BandPlanFiles, AFileUnreadableAtLoadIsKeptAtTheCloseThoughReadableAgain)
+{
+    const std::string pipe = home.file("later.bpl");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    BandRecord& later = AddBandPlan(pipe, "later", nullptr);
+    InitBandPlan(later);
+    ASSERT_TRUE(LoadBandPlan(later));
+    const std::string stored = "[MainBand]\nCaption=Mine\nNumSubBands=1\n[SubBand.0]\nFreqMin=7000000\n";
+    ASSERT_EQ(::unlink(pipe.c_str()), 0);
+    ASSERT_TRUE(IniText::WriteFileAtomically(pipe, stored).ok());
+
+    BandRecord& fresh = Loaded("fresh", nullptr);
+    fresh.Caption = "Fresh";
+    BandRecord& read = Loaded("read", "[MainBand]\r\nCaption=Read\r\n");
+    read.Caption = "Changed";
+    ExpectInChild([&] {   // the box is shown once per run
+        EXPECT_FALSE(SaveAllBandPlans());
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_NE(boxes.Last().prompt.find(pipe), std::string::npos);
+        EXPECT_EQ(boxes.Last().prompt.find(read.FileName), std::string::npos);
+    });
+    std::string after;
+    ASSERT_TRUE(IniText::ReadFile(pipe, after).ok());
+    EXPECT_EQ(after, stored);
+    EXPECT_EQ(Stored("fresh", "MainBand", "Caption"), "Fresh");
+    EXPECT_EQ(Stored("read", "MainBand", "Caption"), "Changed");
+}
+
 // The samples as the program finds them in its folder: every band, in the order of the
 // listing, so that each band's index is the one it writes.
 void InstallSamples(const ScopedTestHome& home)
