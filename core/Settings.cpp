@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Settings {
@@ -15,18 +16,42 @@ namespace {
 // Settings are saved key by key, many at a time at exit: the user hears of a store
 // that cannot be written once per run, the trace log records every failure.
 bool writeFailureShown = false;
-bool readFailureShown = false;
+
+// The first failure to read the store in this run. What was read then are defaults standing
+// in for the user's values, and the program saves them at exit as its own: so from then on
+// the run writes nothing to the store, whose file may be readable again by then, and keeps
+// the values saved in held instead, where its reads still find them.
+IniText::FileStatus firstReadFailure;
+IniText::Entries held;
 
 // The open batches, and what they hold: one entry per key, the latest value.
 int batchDepth = 0;
 IniText::Entries batched;
 
-IniText::Entry* BatchedEntry(const std::string& section, const std::string& key)
+bool StoreHeld() { return !firstReadFailure.ok(); }
+
+IniText::Entry* FindEntry(IniText::Entries& entries, const std::string& section, const std::string& key)
 {
-    for (IniText::Entry& entry : batched)
+    for (IniText::Entry& entry : entries)
         if (IniText::SameText(entry.section, section) && IniText::SameText(entry.key, key))
             return &entry;
     return nullptr;
+}
+
+// The latest value saved in this run that has not reached the store, or nothing.
+const IniText::Entry* UnwrittenEntry(const std::string& section, const std::string& key)
+{
+    if (const IniText::Entry* entry = FindEntry(batched, section, key))
+        return entry;
+    return FindEntry(held, section, key);
+}
+
+void Keep(IniText::Entries& entries, const IniText::Entry& value)
+{
+    if (IniText::Entry* entry = FindEntry(entries, value.section, value.key))
+        entry->value = value.value;
+    else
+        entries.push_back(value);
 }
 
 // A file status's description ends without a full stop; in a box it is a sentence.
@@ -38,8 +63,8 @@ std::string AsSentence(const std::string& description)
 // Settings are read key by key too: a store that cannot be read is told once per run.
 void reportReadFailure(const IniText::FileStatus& status)
 {
-    if (readFailureShown) return;
-    readFailureShown = true;
+    if (StoreHeld()) return;
+    firstReadFailure = status;
     AddLog("Settings.GetSetting:Code=" + std::to_string(status.number) + " Description=" + status.description +
            " Source=Settings");
     MessageBoxes::MsgBox("The settings could not be read. " + AsSentence(status.description) +
@@ -48,10 +73,15 @@ void reportReadFailure(const IniText::FileStatus& status)
                          MessageBoxes::vbExclamation);
 }
 
-void reportWriteFailure(const std::string& section, const std::string& key, const IniText::FileStatus& status)
+void logWriteFailure(const std::string& section, const std::string& key, const IniText::FileStatus& status)
 {
     AddLog("Settings.SaveSetting:" + section + "." + key + " Code=" + std::to_string(status.number) +
            " Description=" + status.description + " Source=Settings");
+}
+
+void reportWriteFailure(const std::string& section, const std::string& key, const IniText::FileStatus& status)
+{
+    logWriteFailure(section, key, status);
     if (writeFailureShown) return;
     writeFailureShown = true;
     MessageBoxes::MsgBox("The settings could not be saved. " + AsSentence(status.description) +
@@ -60,11 +90,20 @@ void reportWriteFailure(const std::string& section, const std::string& key, cons
                          MessageBoxes::vbExclamation);
 }
 
+// Logged as a failed write; the user was told at the failed read that the file stays as it is.
+void Hold(const IniText::Entry& entry)
+{
+    Keep(held, entry);
+    logWriteFailure(entry.section, entry.key,
+                    {firstReadFailure.number,
+                     "Not written, as the file could not be read earlier in this run: " + firstReadFailure.description});
+}
+
 } // namespace
 
 std::string GetSetting(const std::string& section, const std::string& key, const std::string& defaultValue)
 {
-    if (const IniText::Entry* entry = BatchedEntry(section, key))
+    if (const IniText::Entry* entry = UnwrittenEntry(section, key))
         return entry->value;
     SettingsStore& store = CurrentSettingsStore();
     std::optional<std::string> value = store.Read(section, key);
@@ -76,10 +115,11 @@ std::string GetSetting(const std::string& section, const std::string& key, const
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value)
 {
     if (batchDepth > 0) {
-        if (IniText::Entry* entry = BatchedEntry(section, key))
-            entry->value = value;
-        else
-            batched.push_back({section, key, value});
+        Keep(batched, {section, key, value});
+        return;
+    }
+    if (StoreHeld()) {
+        Hold({section, key, value});
         return;
     }
     const IniText::FileStatus status = CurrentSettingsStore().Write(section, key, value);
@@ -109,6 +149,10 @@ Batch::~Batch()
     if (--batchDepth > 0)
         return;
     const IniText::Entries entries = std::exchange(batched, {});
+    if (StoreHeld()) {
+        std::for_each(entries.begin(), entries.end(), Hold);
+        return;
+    }
     if (entries.empty())
         return;
     TryStep([&entries] {

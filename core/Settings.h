@@ -11,12 +11,15 @@ namespace Settings {
 inline constexpr const char* AppName = "ZOZEVERE";
 
 // The stored value, or defaultValue when the key is missing or the store cannot be read;
-// the first store that cannot be read in a run is also told to the user, once.
+// the first store that cannot be read in a run is also told to the user, once. From that
+// failure on the run writes nothing to the store (it would write defaults over the values
+// that could not be read): values saved are kept for the run's own reads instead.
 std::string GetSetting(const std::string& section, const std::string& key,
                        const std::string& defaultValue = "");
 
 // Stores the value. A failure to write is logged, the first one of a run is also shown
 // to the user (once, as settings are saved many keys at a time), and the program goes on.
+// After a failed read the value is only kept for the run, and logged as not written.
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
 
 // Hands the stored value of a key to apply, when there is one. A value that apply rejects

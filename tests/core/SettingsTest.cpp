@@ -4,11 +4,36 @@
 #include "fakes/FakeMessageBoxes.h"
 #include "fakes/FakeSettingsStore.h"
 #include "platform/AppPaths.h"
+#include "support/ChildChecks.h"
 #include "support/ScopedTestHome.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+namespace {
+
+std::string SettingsText()
+{
+    std::string text;
+    IniText::ReadFile(AppPaths::SettingsFilePath(), text);
+    return text;
+}
+
+// The settings file is a pipe while step runs, so the store cannot be read, and is the
+// file it was again afterwards.
+void UnreadableWhile(const std::function<void()>& step)
+{
+    const std::string path = AppPaths::SettingsFilePath();
+    std::filesystem::rename(path, path + ".aside");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    step();
+    std::filesystem::remove(path);
+    std::filesystem::rename(path + ".aside", path);
+}
+
+} // namespace
 
 TEST(SettingsTest, TheUsersSettingsFileKeepsValuesAcrossCaseChanges)
 {
@@ -66,17 +91,53 @@ TEST(SettingsTest, ABatchReachesTheStoreInOneWriteAndIsReadMeanwhile)
 }
 
 // A settings file that is a pipe is not waited for: every key gives its default and the
-// user hears of it once, naming the file.
+// user hears of it once, naming the file. In a child: the rest of that run saves nothing.
 TEST(SettingsTest, AStoreThatCannotBeReadIsToldOnceAndGivesTheDefaults)
 {
     FakeMessageBoxes boxes;
     ScopedTestHome home;
     std::filesystem::create_directories(std::filesystem::path(AppPaths::SettingsFilePath()).parent_path());
     ASSERT_EQ(::mkfifo(AppPaths::SettingsFilePath().c_str(), 0600), 0);
-    EXPECT_EQ(Settings::GetSetting("frmMain", "SDRBackgroundColour", "0"), "0");
-    EXPECT_EQ(Settings::GetSetting("frmMain", "SDRLabelColour", "1"), "1");
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.Last().prompt.find(AppPaths::SettingsFilePath()), std::string::npos);
+    ExpectInChild([&] {
+        EXPECT_EQ(Settings::GetSetting("frmMain", "SDRBackgroundColour", "0"), "0");
+        EXPECT_EQ(Settings::GetSetting("frmMain", "SDRLabelColour", "1"), "1");
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_NE(boxes.Last().prompt.find(AppPaths::SettingsFilePath()), std::string::npos);
+    });
+}
+
+// A value read while the store could not be read is a default standing in for the user's:
+// once a read failed, at the start or at one key later on, the run writes nothing to the
+// store, and the file, readable again by the close, keeps every byte. Reads still see the
+// values saved. A run whose reads all succeeded saves as ever.
+TEST(SettingsTest, AStoreThatCouldNotBeReadIsNotWrittenOverThoughReadableAgain)
+{
+    FakeMessageBoxes boxes;
+    ScopedTestHome home;
+    const std::string stored = "[frmMain]\nSDRModelNo=3\n; mine\nSDRLabelColour=255\n";
+    ASSERT_TRUE(IniText::WriteFileAtomically(AppPaths::SettingsFilePath(), stored).ok());
+    ExpectInChild([] {
+        UnreadableWhile([] { EXPECT_EQ(Settings::GetSetting("frmMain", "SDRModelNo", "0"), "0"); });
+        Settings::SaveSetting("frmMain", "SDRModelNo", "0");
+        {
+            const Settings::Batch batch;
+            Settings::SaveSetting("frmMain", "SDRLabelColour", "7");
+        }
+        EXPECT_EQ(Settings::GetSetting("frmMain", "SDRLabelColour"), "7");
+    });
+    ASSERT_EQ(SettingsText(), stored);
+
+    ExpectInChild([] {
+        EXPECT_EQ(Settings::GetSetting("frmMain", "SDRModelNo", "0"), "3");
+        UnreadableWhile([] { EXPECT_EQ(Settings::GetSetting("frmMain", "SDRLabelColour", "0"), "0"); });
+        Settings::SaveSetting("frmMain", "SDRModelNo", "4");
+        Settings::SaveSetting("frmMain", "SDRLabelColour", "0");
+    });
+    EXPECT_EQ(SettingsText(), stored);
+
+    Settings::SaveSetting("frmMain", "SDRModelNo", "4");
+    EXPECT_EQ(Settings::GetSetting("frmMain", "SDRLabelColour"), "255");
+    EXPECT_NE(SettingsText().find("SDRModelNo=4"), std::string::npos);
 }
 
 TEST(RestoreSetting, AppliesAStoredValueAndKeepsTheCurrentOneWhenItIsRejected)
