@@ -257,9 +257,8 @@ void WriteBand(const BandRecord& band)
         WriteSubBand(band.SubBands[static_cast<size_t>(i)]);
 }
 
-void ReportUnreadableFile(BandRecord& band, const std::string& why)
+void ReportUnreadableFile(const BandRecord& band, const std::string& why)
 {
-    band.ReadError = why;
     AddLog("modBandPlan.LoadBandPlan:Description=" + why + " Source=" + band.FileName);
     MessageBoxes::MsgBox("The band plan of " + band.Caption + " could not be read. " + why +
                              "\nThe band shows its default sub-bands, and the file is left as it is. "
@@ -339,11 +338,14 @@ bool LoadBandPlan(BandRecord& band)
     if (!BandPlanINI)
         BandPlanINI = std::make_unique<clsINIFile>();
     // A missing or unreadable file leaves the reader empty: every key keeps its default.
-    // One that exists but cannot be read is named now, while the user looks at its band.
+    // One that exists but cannot be read is named now, while the user looks at its band, and
+    // is not written back: the band holds defaults, not the file's contents.
     TryStep([&] { BandPlanINI->init(BandPlanFile); }, [&band](const std::exception& error) {
         const auto* failure = dynamic_cast<const RuntimeError*>(&error);
-        if (failure && failure->Number() != clsINIFile::FileNotFound)
-            ReportUnreadableFile(band, failure->Description());
+        if (failure && failure->Number() != clsINIFile::FileNotFound) {
+            band.ReadError = failure->Description();
+            ReportUnreadableFile(band, band.ReadError);
+        }
     });
     ReadMainBand(band);
     for (int32_t i = 0; i <= band.NumSubBands; ++i)
