@@ -85,7 +85,8 @@ void FrequencyPanel::DialTuner_Changing()
 }
 
 // Table entry Index (past either end: the other end) becomes the VFO's step and grid, shown
-// on its digit, and locked. Unless Unlock is set, a locked step stays as it is.
+// on its digit, and locked, with the padlock shown. Unless Unlock is set, a locked step stays
+// as it is.
 void FrequencyPanel::SetTuneStep(int32_t Index, bool Unlock)
 {
     if (!VFO)
@@ -100,6 +101,7 @@ void FrequencyPanel::SetTuneStep(int32_t Index, bool Unlock)
     const auto [digit, multiplier] = TuningDisplay::StepDigit(Tuning.TuneStepIndex, step);
     SetTuneRateLabel(digit, multiplier);
     VFO->TuneStepLock(true);
+    ShowTuneStepLock();
 }
 
 // One entry per tuning step; the VFO's step, when the table holds it, is chosen as the

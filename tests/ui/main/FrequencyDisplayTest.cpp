@@ -179,10 +179,14 @@ TEST_F(FrequencyDisplay, HeldButtonsAndUnitLabels)
 // The list holds the table, pops up on a right click and goes on Esc.
 TEST_F(FrequencyDisplay, TuningStepsAreChosenLockedAndWrap)
 {
+    window->Frequency->imgTuneStepLock_DblClick();
+    ASSERT_FALSE(window->Frequency->imgTuneStepLock->isVisibleTo(window.get()));
     window->Frequency->SetTuneStep(4, true);
     EXPECT_EQ(VFO->TuneStep(), 25000);
     EXPECT_EQ(Rate(), "x 2.5 KHz");
     EXPECT_TRUE(VFO->TuneStepLock());
+    // The padlock shows the lock whoever set it: the start-up restoring a sub-band's step too.
+    EXPECT_TRUE(window->Frequency->imgTuneStepLock->isVisibleTo(window.get()));
     window->Frequency->mnuVFOStepSub_Click(0);
     EXPECT_EQ(VFO->TuneStep(), 25000);
     window->Frequency->SetTuneStep(18, true);
