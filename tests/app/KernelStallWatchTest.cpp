@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -72,6 +73,27 @@ TEST(KernelStallWatch, CountsTheTimeTheHostTookAwayTheProcessorOfAThreadReadyToR
                 0.02, 1e-9);
 }
 
+// Where the host counts no stolen time the probe's count stands in; where both saw the same hold,
+// the larger counts, never their sum.
+TEST(KernelStallWatch, CountsTheHoldTheProbeSawOfTheProcessorOfAThreadReadyToRun)
+{
+    KernelStallWatch::TaskCounts ready{};
+    ready.Processor = 1;
+    ready.Runnable = true;
+    KernelStallWatch::TaskCounts asleep = ready;
+    asleep.Runnable = false;
+    const std::vector<int64_t> none{0, 0};
+    const std::vector<int64_t> probedBefore{0, 10'000'000};
+    const std::vector<int64_t> probedAfter{0, 60'000'000};
+
+    EXPECT_NEAR(KernelStallWatch::HeldBetween({{{10, ready}}, none, probedBefore}, {{{10, ready}}, none, probedAfter}, 0.015), 0.05, 1e-9);
+    EXPECT_DOUBLE_EQ(KernelStallWatch::HeldBetween({{{10, asleep}}, none, probedBefore}, {{{10, asleep}}, none, probedAfter}, 0.015), 0.0);
+    EXPECT_NEAR(KernelStallWatch::HeldBetween({{{10, ready}}, {0, 0}, probedBefore}, {{{10, ready}}, {0, 30'000'000}, probedAfter}, 0.015),
+                0.05, 1e-9);
+    EXPECT_NEAR(KernelStallWatch::HeldBetween({{{10, ready}}, {0, 0}, probedBefore}, {{{10, ready}}, {0, 70'000'000}, probedAfter}, 0.015),
+                0.07, 1e-9);
+}
+
 // A process that sleeps waits on no run queue and faults nothing in: whatever the machine does
 // beside it, the kernel never shows it held.
 TEST(KernelStallWatch, SeesNoStallOfAProcessThatSleeps)
@@ -131,11 +153,13 @@ TEST(KernelStallWatch, SeesAProcessStoppedFromOutside)
 }
 
 // A process that runs its own code for half a second shows as busy, however busy the machine
-// keeps it waiting for a processor meanwhile; one that sleeps, never (above).
+// keeps it waiting for a processor meanwhile; one that sleeps, never (above). The span names the
+// thread as it named itself, parentheses and all.
 TEST(KernelStallWatch, SeesAProcessRunningWithoutAPauseAsBusy)
 {
     KernelStallWatch watch;
     const pid_t spinner = WatchChild(watch, 700, [] {
+        prctl(PR_SET_NAME, "spin (a) b");
         timespec start{}, now{};
         clock_gettime(CLOCK_MONOTONIC, &start);
         do
@@ -149,6 +173,7 @@ TEST(KernelStallWatch, SeesAProcessRunningWithoutAPauseAsBusy)
     double ran = 0;
     for (const KernelStallWatch::BusySpan& span : spans) {
         EXPECT_EQ(span.ThreadId, spinner);
+        EXPECT_EQ(span.ThreadName, "spin (a) b");
         ran += span.RanSeconds;
     }
     EXPECT_GT(ran, 0.1);

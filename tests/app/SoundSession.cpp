@@ -187,8 +187,10 @@ void SoundSession::ListBusyThreads()
         return;
     std::cout << "  the program's threads ran without a pause:";
     for (const KernelStallWatch::BusySpan& span : spans)
-        std::cout << " " << (span.ThreadId == program.ProcessId() ? std::string("main") : std::to_string(span.ThreadId)) << " "
-                  << std::lround(span.RanSeconds * 1000) << " ms up to " << Seconds(span.EndSeconds) << ";";
+        std::cout << " " << (span.ThreadId == program.ProcessId() ? std::string("main") : std::to_string(span.ThreadId))
+                  << " (" << span.ThreadName << ") " << std::lround(span.RanSeconds * 1000) << " ms up to "
+                  << Seconds(span.EndSeconds) << " (its processor taken away " << std::lround(span.TakenAwaySeconds * 1000)
+                  << " ms of it);";
     std::cout << "\n";
 }
 

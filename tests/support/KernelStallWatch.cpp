@@ -12,13 +12,21 @@
 
 namespace {
 
-// The time the host took a processor away between two samples; none for one not in both.
-double StolenBetween(const KernelStallWatch::Sample& before, const KernelStallWatch::Sample& after, int processor)
+// The growth of a processor's count between two samples; none for one not in both.
+double GrowthBetween(const std::vector<int64_t>& before, const std::vector<int64_t>& after, int processor)
 {
     const auto index = static_cast<size_t>(processor);
-    if (processor < 0 || index >= before.StolenNs.size() || index >= after.StolenNs.size())
+    if (processor < 0 || index >= before.size() || index >= after.size())
         return 0;
-    return static_cast<double>(after.StolenNs[index] - before.StolenNs[index]) / 1e9;
+    return static_cast<double>(after[index] - before[index]) / 1e9;
+}
+
+// The time a processor was taken away between two samples, as the host counts it or as the probe
+// saw it: the two see the same holds where both see any.
+double TakenAwayBetween(const KernelStallWatch::Sample& before, const KernelStallWatch::Sample& after, int processor)
+{
+    return std::max(GrowthBetween(before.StolenNs, after.StolenNs, processor),
+                    GrowthBetween(before.ProbedNs, after.ProbedNs, processor));
 }
 
 } // namespace
@@ -35,8 +43,8 @@ double KernelStallWatch::HeldBetween(const Sample& before, const Sample& after, 
             held = std::max(held, intervalSeconds);
         // A thread asleep throughout needs no processor: the host taking one away holds it not.
         if (earlier->second.Runnable || counts.Runnable)
-            held = std::max({held, StolenBetween(before, after, earlier->second.Processor),
-                             StolenBetween(before, after, counts.Processor)});
+            held = std::max({held, TakenAwayBetween(before, after, earlier->second.Processor),
+                             TakenAwayBetween(before, after, counts.Processor)});
     }
     return held;
 }
@@ -50,6 +58,7 @@ void KernelStallWatch::Start(qint64 pid)
         busySpans_.clear();
     }
     busyNow_.clear();
+    probe_ = std::make_unique<ProcessorHoldProbe>();
     stop_ = false;
     thread_ = std::thread([this, pid] { Watch(pid); });
 }
@@ -59,6 +68,7 @@ void KernelStallWatch::Stop()
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
+    probe_.reset();
 }
 
 std::vector<ToneBreakJudge::MachineStall> KernelStallWatch::Stalls(double offsetSeconds) const
@@ -104,22 +114,26 @@ std::vector<int64_t> KernelStallWatch::ReadStolenTimes()
     return stolen;
 }
 
-KernelStallWatch::Sample KernelStallWatch::Read(qint64 pid)
+KernelStallWatch::Sample KernelStallWatch::Read(qint64 pid) const
 {
     Sample sample;
     sample.StolenNs = ReadStolenTimes();
+    sample.ProbedNs = probe_->HeldNs();
     const QString tasks = QString("/proc/%1/task").arg(pid);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QList<QByteArray> schedstat = ReadFile(tasks + "/" + task + "/schedstat").split(' ');
-        // The fields after the name in parentheses: the state is the first, the major faults the
-        // tenth, the processor the 37th.
+        // The name in parentheses (which may hold parentheses itself), then the fields after it:
+        // the state is the first, the major faults the tenth, the processor the 37th.
         const QByteArray stat = ReadFile(tasks + "/" + task + "/stat");
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        const qsizetype nameEnd = stat.lastIndexOf(')');
+        const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
         if (schedstat.size() < 2 || fields.size() < 37)
             continue;
+        const qsizetype nameStart = stat.indexOf('(') + 1;
         sample.Tasks[task.toInt()] = {schedstat[1].toLongLong(), fields[9].toLongLong(),
                                       fields[0] == "D" || fields[0] == "T", schedstat[0].toLongLong(),
-                                      fields[0] == "R", fields[36].toInt()};
+                                      fields[0] == "R", fields[36].toInt(),
+                                      stat.mid(nameStart, nameEnd - nameStart).toStdString()};
     }
     return sample;
 }
@@ -178,7 +192,10 @@ void KernelStallWatch::FollowBusyThreads(const Sample& before, const Sample& aft
             continue;
         BusySpan& span = busyNow_[task];
         span.ThreadId = task;
+        span.ThreadName = counts.Name;
         span.RanSeconds += static_cast<double>(counts.RunNs - earlier->second.RunNs) / 1e9;
+        span.TakenAwaySeconds += std::max(TakenAwayBetween(before, after, earlier->second.Processor),
+                                          TakenAwayBetween(before, after, counts.Processor));
         span.EndSeconds = at;
     }
     for (auto span = busyNow_.begin(); span != busyNow_.end();) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProcessorHoldProbe.h"
 #include "support/ToneBreakJudge.h"
 
 #include <QtGlobal>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +23,8 @@
 // and counts a fault only once its page has come: a thread seen so held, or that faulted, counts
 // as held for the whole interval. On a virtual machine the host may also take a processor away
 // for tens of milliseconds: the kernel counts that as the processor's stolen time (/proc/stat),
-// and a thread ready to run on it is held for as long, though it waits on no run queue. A
+// and a thread ready to run on it is held for as long, though it waits on no run queue; where
+// the host counts none, a probe of each processor (ProcessorHoldProbe) sees such holds. A
 // thread that sleeps or waits on a lock of its own is on no run queue, runs on no processor
 // and neither waits nor stops so: what the program does to itself is never a stall here.
 // The watch also tells where one thread of the process ran its own code without a pause (the
@@ -46,17 +49,19 @@ public:
         int64_t RunNs = 0;       // time it ran on a processor
         bool Runnable = false;   // state R (running, or ready to) at the sample
         int Processor = 0;       // the one it runs on, or last ran on
+        std::string Name = {};   // the thread's own (its comm), as the program named it
     };
     struct Sample
     {
         std::map<int, TaskCounts> Tasks;      // by thread id
         std::vector<int64_t> StolenNs = {};   // by processor: the time the host took it away
+        std::vector<int64_t> ProbedNs = {};   // by processor: the time the probe saw it held
     };
 
     // How long the kernel held the process between two samples an interval apart: the longest
-    // any one thread waited on a run queue or had its processor taken away by the host while it
-    // was ready to run at either sample, or the whole interval where a thread faulted a page in
-    // from disk or is seen held. Threads that came or went between them are not counted.
+    // any one thread waited on a run queue or had its processor taken away (by the host's count
+    // or the probe's, whichever saw more) while it was ready to run at either sample, or the whole
+    // interval where a thread faulted a page in from disk or is seen held. Threads that came or went between them are not counted.
     static double HeldBetween(const Sample& before, const Sample& after, double intervalSeconds);
 
     ~KernelStallWatch() { Stop(); }
@@ -73,14 +78,18 @@ public:
     struct BusySpan
     {
         int ThreadId = 0;
+        std::string ThreadName;
         double EndSeconds = 0;   // where it ended
         double RanSeconds = 0;   // how long the thread ran within it
+        // How long its processor was taken away meanwhile: time the kernel counts as run time of
+        // the thread that was on it, though the thread ran no code.
+        double TakenAwaySeconds = 0;
     };
     // The busy spans seen so far, placed as Stalls places the stalls.
     std::vector<BusySpan> BusySpans(double offsetSeconds) const;
 
 private:
-    static Sample Read(qint64 pid);
+    Sample Read(qint64 pid) const;
     static std::vector<int64_t> ReadStolenTimes();
     void Watch(qint64 pid);
     void Record(ToneBreakJudge::MachineStall& stall);
@@ -88,6 +97,7 @@ private:
     void FollowBusyThreads(const Sample& before, const Sample& after, double at);
     void KeepBusySpan(const BusySpan& span);
 
+    std::unique_ptr<ProcessorHoldProbe> probe_;   // while watching
     std::thread thread_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
