@@ -4,7 +4,10 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -52,6 +55,26 @@ TEST(ProcessorHoldProbe, SeesAProcessorHeldOnlyByWhatOutranksEveryThreadOfTheMac
     EXPECT_LT(SecondsHeldBy(probe, 0), 0.05);
     EXPECT_LT(SecondsHeldBy(probe, highest - 1), 0.05);
     EXPECT_GT(SecondsHeldBy(probe, highest), 0.12);
+}
+
+// Without the right to real-time priority (no rtprio limit, and not root) a probe at a normal
+// priority would take every wait of its own on a busy machine for a held processor: none runs.
+TEST(ProcessorHoldProbe, ProbesNothingWhereRealTimePriorityIsRefused)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_RTPRIO, &none) != 0 || (geteuid() == 0 && setuid(65534) != 0))
+            _exit(2);
+        const ProcessorHoldProbe probe;
+        _exit(probe.Probes() || !probe.HeldNs().empty() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "the child could not give up its rights";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a probe ran without real-time priority";
 }
 
 } // namespace

@@ -55,6 +55,9 @@ ProcessorHoldProbe::ProcessorHoldProbe()
                 Probe(processor);
         });
     tried.wait();
+    // A probe of some processors only would leave holds of the others unseen: none runs then.
+    if (refused_.load() > 0)
+        stop_ = true;
 }
 
 ProcessorHoldProbe::~ProcessorHoldProbe()
