@@ -32,7 +32,8 @@ void RunOnProcessorZero(int realTimePriority)
     }).join();
 }
 
-// How much longer the probe saw processor 0 held once the run is over (noted at its next wake).
+// How long the probe saw processor 0 held during the run, read a little after it, as the probe
+// notes a hold at its next wake.
 double SecondsHeldBy(const ProcessorHoldProbe& probe, int realTimePriority)
 {
     const int64_t before = probe.HeldNs().at(0);

@@ -29,6 +29,13 @@ double TakenAwayBetween(const KernelStallWatch::Sample& before, const KernelStal
                     GrowthBetween(before.ProbedNs, after.ProbedNs, processor));
 }
 
+// The same for a thread, on the processor it was on at either sample.
+double TakenAwayFromThread(const KernelStallWatch::Sample& before, const KernelStallWatch::Sample& after,
+                           const KernelStallWatch::TaskCounts& earlier, const KernelStallWatch::TaskCounts& later)
+{
+    return std::max(TakenAwayBetween(before, after, earlier.Processor), TakenAwayBetween(before, after, later.Processor));
+}
+
 } // namespace
 
 double KernelStallWatch::HeldBetween(const Sample& before, const Sample& after, double intervalSeconds)
@@ -43,8 +50,7 @@ double KernelStallWatch::HeldBetween(const Sample& before, const Sample& after, 
             held = std::max(held, intervalSeconds);
         // A thread asleep throughout needs no processor: the host taking one away holds it not.
         if (earlier->second.Runnable || counts.Runnable)
-            held = std::max({held, TakenAwayBetween(before, after, earlier->second.Processor),
-                             TakenAwayBetween(before, after, counts.Processor)});
+            held = std::max(held, TakenAwayFromThread(before, after, earlier->second, counts));
     }
     return held;
 }
@@ -194,8 +200,7 @@ void KernelStallWatch::FollowBusyThreads(const Sample& before, const Sample& aft
         span.ThreadId = task;
         span.ThreadName = counts.Name;
         span.RanSeconds += static_cast<double>(counts.RunNs - earlier->second.RunNs) / 1e9;
-        span.TakenAwaySeconds += std::max(TakenAwayBetween(before, after, earlier->second.Processor),
-                                          TakenAwayBetween(before, after, counts.Processor));
+        span.TakenAwaySeconds += TakenAwayFromThread(before, after, earlier->second, counts);
         span.EndSeconds = at;
     }
     for (auto span = busyNow_.begin(); span != busyNow_.end();) {

@@ -61,7 +61,8 @@ public:
     // How long the kernel held the process between two samples an interval apart: the longest
     // any one thread waited on a run queue or had its processor taken away (by the host's count
     // or the probe's, whichever saw more) while it was ready to run at either sample, or the whole
-    // interval where a thread faulted a page in from disk or is seen held. Threads that came or went between them are not counted.
+    // interval where a thread faulted a page in from disk or is seen held. Threads that came or
+    // went between them are not counted.
     static double HeldBetween(const Sample& before, const Sample& after, double intervalSeconds);
 
     ~KernelStallWatch() { Stop(); }

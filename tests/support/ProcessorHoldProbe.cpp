@@ -55,7 +55,8 @@ ProcessorHoldProbe::ProcessorHoldProbe()
                 Probe(processor);
         });
     tried.wait();
-    // A probe of some processors only would leave holds of the others unseen: none runs then.
+    // A probe of some processors only would leave holds of the others unseen: where any refused,
+    // the others stop too.
     if (refused_.load() > 0)
         stop_ = true;
 }

@@ -12,14 +12,14 @@
 // LateSeconds means the processor was held: by the host of a virtual machine that does not count
 // the time it takes as stolen (/proc/stat shows none), or by the kernel's own work on it. Every
 // thread ready to run on that processor meanwhile was held at least as long. Where real-time
-// priority is refused, no processor is probed and Probes() is false.
+// priority is refused on any processor, no processor is probed and Probes() is false.
 class ProcessorHoldProbe
 {
 public:
     static constexpr int PeriodMs = 4;
     static constexpr double LateSeconds = 0.002;
 
-    // One probing thread for each processor, from now until the object goes.
+    // One probing thread for each processor, for as long as the object lives.
     ProcessorHoldProbe();
     ~ProcessorHoldProbe();
     ProcessorHoldProbe(const ProcessorHoldProbe&) = delete;
