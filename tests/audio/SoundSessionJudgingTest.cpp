@@ -163,4 +163,31 @@ TEST(SoundSessionJudging, TakesTheBreaksOfASpanFromAfterItsOnset)
     EXPECT_EQ(BreaksAfterTheOnset({1.5, 12.0, 14.0}, withALaterHole), (std::vector<double>{1.5, 12.0, 14.0}));
 }
 
+// The side-by-side comparison counts a hole as every run of quiet blocks, from the first block
+// judged, and gives each processor hold the hole that began during it or soon after, before the
+// next hold: a hole is not counted for two holds, nor one long after a hold for it.
+TEST(SoundSessionJudging, CountsTheHolesAndTheHoldsAHoleFollowed)
+{
+    const double loud = 5000, quiet = SilentRms - 0.5;
+    const std::vector<double> levels{quiet, loud, quiet, quiet, loud, SilentRms, quiet, loud, loud, quiet};
+    const std::vector<Hole> holes = SilentRuns(levels, 0, levels.size());
+    ASSERT_EQ(holes.size(), 4U);
+    EXPECT_EQ(holes[1].AtSeconds, 2 * BlockSeconds);
+    EXPECT_EQ(holes[1].Blocks, 2);
+    EXPECT_EQ(holes[2].AtSeconds, 6 * BlockSeconds);
+    EXPECT_EQ(holes[3].Blocks, 1);
+    // Judged from a quiet block, the hole starts there; the end is left out.
+    const std::vector<Hole> fromThree = SilentRuns(levels, 3, 9);
+    ASSERT_EQ(fromThree.size(), 2U);
+    EXPECT_EQ(fromThree[0].AtSeconds, 3 * BlockSeconds);
+    EXPECT_EQ(fromThree[0].Blocks, 1);
+    EXPECT_EQ(SilentRuns(levels, 0, 100).size(), 4U);   // an end past the recording is its end
+
+    const std::vector<Hole> heard{HoleAt(1.05), HoleAt(2.5), HoleAt(2.7), HoleAt(6.0)};
+    const std::vector<Hold> holds{{1.0, 1.1}, {2.0, 2.08}, {3.0, 3.07}, {3.5, 3.6}, {5.0, 5.1}};
+    EXPECT_EQ(HoldsFollowedByAHole(holds, heard, 0.5), (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(HoldsFollowedByAHole(holds, heard, 0.3), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(HoldsFollowedByAHole({{5.0, 5.1}}, heard, 1.0), (std::vector<bool>{true}));
+}
+
 } // namespace

@@ -122,6 +122,14 @@ public:
     // Where the reference stream broke, as its sink's monitor was recorded, in seconds of the
     // recording: the server's own breaks of a stream played as the program plays. After Played().
     std::vector<double> ReferenceBreaks() const;
+    // The recordings of the rig's signal and of the reference stream, each placed where the
+    // played sink's recording starts (silence before its own start). After Played().
+    std::vector<int16_t> InputPlayed() const { return PlacedAsPlayed(Input); }
+    std::vector<int16_t> ReferencePlayed() const { return PlacedAsPlayed(Reference); }
+    // The processes that play the rig's signal and the reference stream: each a player (pacat)
+    // and the routine that feeds it.
+    std::vector<qint64> SignalPlayerIds() const;
+    std::vector<qint64> ReferencePlayerIds() const;
 
     // PulseAudio's played sink is kept from playing far ahead while no stream plays into it,
     // so that a new stream plays at once, as on a desktop's sink (see AwakeSink). Held, it is
@@ -232,6 +240,8 @@ private:
     // Where the recording of the sink broke, with the period its signal repeats at, in seconds
     // of the played sink's recording, from where the signal starts in it.
     std::vector<double> Breaks(Recorded sink, size_t period) const;
+    std::vector<int16_t> PlacedAsPlayed(Recorded sink) const;
+    static std::vector<qint64> PlayerIds(const std::vector<std::unique_ptr<QProcess>>& processes);
     std::array<Recording, RecordedSinks> recordings_;
     std::vector<std::unique_ptr<QProcess>> reference_;   // its tone and its player
     std::unique_ptr<AwakeSink> awake_;   // PulseAudio's played sink

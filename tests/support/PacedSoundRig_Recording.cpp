@@ -4,6 +4,7 @@
 #include "support/RawSamples.h"
 #include "support/ToneBreakJudge.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -206,4 +207,39 @@ std::vector<double> PacedSoundRig::InputBreaks() const
 std::vector<double> PacedSoundRig::ReferenceBreaks() const
 {
     return Breaks(Reference, TonePeriod);
+}
+
+std::vector<int16_t> PacedSoundRig::PlacedAsPlayed(Recorded sink) const
+{
+    std::vector<int16_t> samples = ReadRawSamples(RecordingFile(sink));
+    const auto lateBy = static_cast<ptrdiff_t>(
+        static_cast<double>(recordings_[sink].StartNs - recordingStartNs_) / 1e9 * SampleRate);
+    if (lateBy > 0)
+        samples.insert(samples.begin(), static_cast<size_t>(lateBy), 0);
+    else
+        samples.erase(samples.begin(), samples.begin() + std::min(-lateBy, static_cast<ptrdiff_t>(samples.size())));
+    return samples;
+}
+
+// A player is pacat, its feeder this program in a routine of its own (see StartPlayer).
+std::vector<qint64> PacedSoundRig::PlayerIds(const std::vector<std::unique_ptr<QProcess>>& processes)
+{
+    std::vector<qint64> ids;
+    for (const std::unique_ptr<QProcess>& process : processes) {
+        const bool player = QFileInfo(process->program()).fileName() == "pacat" ||
+                            process->program() == QCoreApplication::applicationFilePath();
+        if (player && process->state() == QProcess::Running)
+            ids.push_back(process->processId());
+    }
+    return ids;
+}
+
+std::vector<qint64> PacedSoundRig::SignalPlayerIds() const
+{
+    return PlayerIds(serverProcesses_);
+}
+
+std::vector<qint64> PacedSoundRig::ReferencePlayerIds() const
+{
+    return PlayerIds(reference_);
 }

@@ -114,4 +114,34 @@ Heard FromTheNewSound(const Heard& heard, double settledSeconds)
     return after;
 }
 
+std::vector<Hole> SilentRuns(const std::vector<double>& levels, size_t first, size_t end)
+{
+    std::vector<Hole> holes;
+    end = std::min(end, levels.size());
+    for (size_t k = first; k < end; ++k) {
+        if (levels[k] >= SilentRms)
+            continue;
+        if (k == first || levels[k - 1] >= SilentRms)
+            holes.push_back({static_cast<double>(k) * BlockSeconds, 0});
+        ++holes.back().Blocks;
+    }
+    return holes;
+}
+
+std::vector<bool> HoldsFollowedByAHole(const std::vector<Hold>& holds, const std::vector<Hole>& holes,
+                                       double reachSeconds)
+{
+    std::vector<bool> followed;
+    for (size_t i = 0; i < holds.size(); ++i) {
+        const double from = holds[i].StartSeconds;
+        double to = holds[i].EndSeconds + reachSeconds;
+        if (i + 1 < holds.size())
+            to = std::min(to, holds[i + 1].StartSeconds);
+        followed.push_back(std::any_of(holes.begin(), holes.end(), [&](const Hole& hole) {
+            return from <= hole.AtSeconds && hole.AtSeconds < to;
+        }));
+    }
+    return followed;
+}
+
 } // namespace SoundSessionJudging

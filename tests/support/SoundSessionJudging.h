@@ -139,4 +139,18 @@ std::vector<double> BreaksAfterTheOnset(const std::vector<double>& toneBreaks, c
 // after it; the whole span where no hole ends so early.
 Heard FromTheNewSound(const Heard& heard, double settledSeconds);
 
+// The holes among the blocks from first to end of a recording's levels (BlockLevels): each run
+// of blocks quieter than SilentRms.
+std::vector<Hole> SilentRuns(const std::vector<double>& levels, size_t first, size_t end);
+// A time the processor the program ran on was taken from it, in seconds of the recording.
+struct Hold
+{
+    double StartSeconds = 0;
+    double EndSeconds = 0;
+};
+// Whether a hole followed each of the holds (in order): one that begins from the hold's start
+// to reachSeconds after its end, and before the next hold begins.
+std::vector<bool> HoldsFollowedByAHole(const std::vector<Hold>& holds, const std::vector<Hole>& holes,
+                                       double reachSeconds);
+
 } // namespace SoundSessionJudging
