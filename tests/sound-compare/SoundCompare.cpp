@@ -161,7 +161,13 @@ bool Measure(const Options& options, SoundServer server, const std::string& load
 {
     row.server = server == SoundServer::PulseAudio ? "PulseAudio" : "PipeWire";
     row.load = load;
-    PacedSoundRig rig(server);
+    // PipeWire hands a recorder at 2 s its samples in bites of 0.68 s, well after they played,
+    // which would place a hole too late to tell which hold it followed; at 100 ms the played
+    // sink's graph still runs at the program's block.
+    RigOptions rigOptions;
+    if (server == SoundServer::PipeWire)
+        rigOptions.recorderLatencyMs = 100;
+    PacedSoundRig rig(server, rigOptions);
     if (!rig.SkipReason().empty())
         return row.note = "skipped: " + rig.SkipReason(), true;
     ChildReceiver program(ZOZEVERE_PROGRAM, ZOZEVERE_PLUGINS);
