@@ -535,7 +535,8 @@ void clsWavFile::init()
     } catch (const RuntimeError&) {
         // A value that is not a number ends the restore; the remaining keys keep their values.
     }
-    KeepLeftoverOfEarlierRun(TempFileFolder());
+    if (!HasUnsavedRecording())
+        KeepLeftoverOfEarlierRun(TempFileFolder());
 }
 
 void clsWavFile::RestoreSettings()

@@ -183,12 +183,12 @@ bool clsWavFile::MoveTempFileTo(const std::string& name)
 // At start-up: a recording that a program ended before Save left in the folder is kept
 // under a name of its own; one read and shown to hold no sample (recorded while the
 // receiver was off) is nothing to keep and is removed without a word. One that cannot be
-// read is kept unread. This run's own unsaved recording is no leftover.
+// read is kept unread.
 void clsWavFile::KeepLeftoverOfEarlierRun(const std::string& folder)
 {
     WavDisk& disk = CurrentWavDisk();
     const std::string leftover = folder + "/" + TempFileLeafName;
-    if (!disk.Exists(leftover) || (HasUnsavedRecording() && leftover == rec_.path))
+    if (!disk.Exists(leftover))
         return;
     const LeftoverContent content = ReadLeftover(leftover);
     if (content != LeftoverContent::Empty)

@@ -604,7 +604,7 @@ TEST_F(RecorderBar, TheStartKeepsALeftoverInTheChosenRecordingsFolder)
                             [&](const FakeMessageBoxes::Box& box) { return box.prompt == KeptBox(folder); }));
 
     disk.renameErrors[home.file("Recovered 2024-05-06 22.15.03.wav")] = EACCES;   // it stays, and says so
-    EXPECT_EQ(start(home.path() + "/", home.path()), 1);
+    EXPECT_EQ(start(home.path(), home.path()), 1);
 }
 
 // The file name field, and the played count and time.
