@@ -51,7 +51,7 @@ public:
     std::string LastDirectory;       // where the save dialog opens
     std::string SaveFileName;        // name of the saved recording; Save uses it when not empty
     int32_t LastTunedFrequency = 0;  // frequency of the open track record, tenths of a hertz
-    std::string TempFileName;        // full path of the temporary file of the next recording
+    std::string TempFileName;        // full path of the temporary file a new recording is made in
     bool PlayEnd = false;            // playback ran out of data (distinct from the event)
     bool Looping = false;            // kept for the owner, never read here
 
