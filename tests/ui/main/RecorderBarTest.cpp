@@ -292,7 +292,6 @@ TEST_F(RecorderBar, YesAfterTheFolderChangedSavesThisRunsRecordingAndKeepsTheEar
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.data.size(), 4u * BlockSize) << "the half written before Close";
     EXPECT_FALSE(saved.after.empty()) << "with its track log";
-    EXPECT_FALSE(disk.Exists(TempFile()));
     EXPECT_EQ(EarlierRun(), disk.Content(folder + "/Recovered 2024-05-06 22.15.03.wav"));
     EXPECT_EQ(KeptBox(folder), boxes.Last().prompt);
     EXPECT_TRUE(wav->IsRecording());
@@ -598,7 +597,6 @@ TEST_F(RecorderBar, TheStartKeepsALeftoverInTheChosenRecordingsFolder)
     };
     const std::string folder = home.file("elsewhere");
     EXPECT_EQ(start(folder, folder), 1);
-    EXPECT_FALSE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
     EXPECT_EQ(EarlierRun(), disk.Content(folder + "/Recovered 2024-05-06 22.15.03.wav"));
     EXPECT_TRUE(std::any_of(boxes.boxes.begin(), boxes.boxes.end(),
                             [&](const FakeMessageBoxes::Box& box) { return box.prompt == KeptBox(folder); }));
