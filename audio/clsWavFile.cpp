@@ -123,11 +123,12 @@ int32_t clsWavFile::OpenRecording()
     leftoverInTheWay_ = false;
     if (isRecording_)
         return ErrRecordingOpen;
-    bool discardOld = false;
+    std::string givenUp;  // the file of this run's unsaved recording, where the user gave it up
     if (HasUnsavedRecording()) {
         if (!ConfirmDiscardUnsaved())
             return ErrRecordingOpen;
-        discardOld = statusOfMedia_ == MediaUnsaved;  // the user gave it up
+        if (statusOfMedia_ == MediaUnsaved)
+            givenUp = rec_.path;
     }
     CloseFile();
 
@@ -145,7 +146,7 @@ int32_t clsWavFile::OpenRecording()
     LastTunedFrequency = 0;
     Events.SamplesPlayed(0, 0);
 
-    if (const int32_t error = CreateTempFile(discardOld))
+    if (const int32_t error = CreateTempFile(givenUp))
         return error;
 
     isRecording_ = true;
@@ -177,26 +178,20 @@ bool clsWavFile::ConfirmDiscardUnsaved()
     return statusOfMedia_ != MediaUnsaved;
 }
 
-// A temporary file the user has not given up (left by a program that ended before Save)
-// is kept under a name of its own, never deleted while it holds audio. Only a file read
-// and shown to hold no sample, or this session's own recording that the user gave up
-// (discardOld), once read, is removed: a file that cannot be read may be anything put in
-// its place, and is kept unread. Where it cannot be moved either, it stays, the recorder's
-// box says why, and no recording starts (LeftoverInTheWay).
-int32_t clsWavFile::CreateTempFile(bool discardOld)
+// The recording given up (givenUp, its own file: the recordings folder may have changed
+// since it was made) goes first; then the place of the new one, TempFileName, is cleared,
+// where anything found is a leftover. Where a file cannot be cleared away, no recording
+// starts (LeftoverInTheWay when the recorder's box has said why).
+int32_t clsWavFile::CreateTempFile(const std::string& givenUp)
 {
     WavDisk& disk = CurrentWavDisk();
     isRecording_ = false;
-    if (disk.Exists(TempFileName)) {
-        const LeftoverContent content = ReadLeftover(TempFileName);
-        const bool remove = content == LeftoverContent::Empty || (discardOld && content == LeftoverContent::Audio);
-        const int error =
-            remove ? disk.Remove(TempFileName) : KeepLeftover(TempFileName, content == LeftoverContent::Audio);
-        if (error != 0) {
-            leftoverInTheWay_ = !remove;
+    if (!givenUp.empty()) {
+        if (const int32_t error = ClearTempFilePlace(givenUp, true))
             return error;
-        }
     }
+    if (const int32_t error = ClearTempFilePlace(TempFileName, false))
+        return error;
     int handle = -1;
     if (const int error = disk.Open(TempFileName, WavDisk::Access::CreateReadWrite, handle))
         return error;
@@ -209,8 +204,27 @@ int32_t clsWavFile::CreateTempFile(bool discardOld)
         fileIsRecording_ = false;
         return error;
     }
+    rec_.path = TempFileName;
     rec_.inTempFile = true;
     return 0;
+}
+
+// A temporary file the user has not given up (left by a program that ended before Save, or
+// by another run in a recordings folder chosen since) is kept under a name of its own, never
+// deleted while it holds audio. Only a file read and shown to hold no sample, or this run's
+// own recording that the user gave up (discardOld), once read, is removed: a file that
+// cannot be read may be anything put in its place, and is kept unread. Where it cannot be
+// moved either, it stays and the recorder's box says why.
+int32_t clsWavFile::ClearTempFilePlace(const std::string& path, bool discardOld)
+{
+    WavDisk& disk = CurrentWavDisk();
+    if (!disk.Exists(path))
+        return 0;
+    const LeftoverContent content = ReadLeftover(path);
+    const bool remove = content == LeftoverContent::Empty || (discardOld && content == LeftoverContent::Audio);
+    const int error = remove ? disk.Remove(path) : KeepLeftover(path, content == LeftoverContent::Audio);
+    leftoverInTheWay_ = error != 0 && !remove;
+    return error;
 }
 
 int16_t clsWavFile::AddSamples(const int16_t* Samples, int32_t n)
@@ -271,7 +285,7 @@ void clsWavFile::StopAtSizeLimit()
     const int32_t error = CloseRecording();
     SetModeUnremembered(ModeStopped);
     isPaused_ = false;
-    std::string message = "Recording stopped: " + TempFileName +
+    std::string message = "Recording stopped: " + rec_.path +
                           " has reached the largest size a WAV file can hold.\nSave the recording, then start a new one.";
     if (error != 0)
         message += "\nError Code=" + std::to_string(error);
@@ -346,8 +360,8 @@ void clsWavFile::EndRecordingAfterWriteFailure(int32_t error)
     isPaused_ = false;
     SetModeUnremembered(ModeStopped);
     AddLog("clsWavFile.WriteToDisk:Code=" + std::to_string(error) + " Description=" + WavDisk::Describe(error) +
-           " File=" + TempFileName);
-    MessageBoxes::MsgBox("Recording stopped: unable to write to " + TempFileName + "\n" + WavDisk::Describe(error) +
+           " File=" + rec_.path);
+    MessageBoxes::MsgBox("Recording stopped: unable to write to " + rec_.path + "\n" + WavDisk::Describe(error) +
                              " (Error Code=" + std::to_string(error) + ")\nThe audio recorded until then is kept: "
                              "save it, then make room on the disk before recording again.",
                          MessageBoxes::vbOKOnly);
@@ -522,7 +536,7 @@ void clsWavFile::init()
         // A value that is not a number ends the restore; the remaining keys keep their values.
     }
     if (!HasUnsavedRecording())
-        KeepLeftoverOfEarlierRun();
+        KeepLeftoverOfEarlierRun(TempFileFolder());
 }
 
 void clsWavFile::RestoreSettings()

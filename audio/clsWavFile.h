@@ -18,7 +18,8 @@ struct WavLayout;
 // GetNextSamples once per block; neither touches the disk: they raise
 // WriteNextBlockToDisk or ReadNextBlockFromDisk, and the owner calls WriteToDisk or
 // ReadFromDisk from a one-shot timer. A recording goes to TempFileName and gets its
-// final name through Save.
+// final name through Save. The recording keeps the path it was made in: Save, finishing
+// it and giving it up act on that file whatever TempFileName names by then.
 //
 // Properties read as Name() and are written as Name(value).
 class clsWavFile
@@ -50,7 +51,7 @@ public:
     std::string LastDirectory;       // where the save dialog opens
     std::string SaveFileName;        // name of the saved recording; Save uses it when not empty
     int32_t LastTunedFrequency = 0;  // frequency of the open track record, tenths of a hertz
-    std::string TempFileName;        // full path of the temporary recording file
+    std::string TempFileName;        // full path of the temporary file a new recording is made in
     bool PlayEnd = false;            // playback ran out of data (distinct from the event)
     bool Looping = false;            // kept for the owner, never read here
 
@@ -116,7 +117,10 @@ public:
     std::string LoadMedia();
     void NewLogRecord(int32_t Frequency);
     int16_t UpdateWavHeader();
-    void init();
+    void init();  // restores the settings, then keeps a leftover in the folder of TempFileName
+    // At start-up: a temporary file that a program ended before Save left in folder is kept
+    // under a name of its own, with a box; one that holds no sample is removed.
+    void KeepLeftoverOfEarlierRun(const std::string& folder);
 
     // Playback.
     int32_t OpenFile();
@@ -142,7 +146,8 @@ private:
         int32_t bytesPerSample = 2;
         int32_t decimator = 1;
         int32_t wavSamplingRate = 0;     // the rate in this recording's header
-        bool inTempFile = false;         // the temporary file holds this recording
+        std::string path;                // the temporary file this recording was made in
+        bool inTempFile = false;         // that file holds this recording
         bool finished = false;           // ... with its final header and trailer
         bool writeFailed = false;        // a write failed: nothing after the gap may follow
     };
@@ -178,18 +183,19 @@ private:
     bool WouldPassSizeLimit(int32_t n) const;
     void StopAtSizeLimit();
     bool ConfirmDiscardUnsaved();
-    int32_t CreateTempFile(bool discardOld);
+    int32_t CreateTempFile(const std::string& givenUp);
+    int32_t ClearTempFilePlace(const std::string& path, bool discardOld);
     int32_t AppendRecorded(int32_t start, int32_t count);
     int WriteRecordingHeader();
     void EndRecordingAfterWriteFailure(int32_t error);
     int32_t FlushRecorded();
     void ResetAfterRecordingClosed();
     int32_t FinishTempRecording();
+    std::string TempFileFolder() const;
     std::string AskSaveName();
     bool MoveTempFileTo(const std::string& name);
     // What a leftover temporary file holds, as far as it could be read.
     enum class LeftoverContent { Audio, Empty, Unreadable };
-    void KeepLeftoverOfEarlierRun();
     LeftoverContent ReadLeftover(const std::string& path);
     int32_t KeepLeftover(const std::string& path, bool readable);
     QDateTime RecordedAt(const std::string& path, bool readable);

@@ -102,7 +102,7 @@ void clsWavFile::Save()
     if (!rec_.finished) {
         if (const int32_t error = FinishTempRecording()) {
             saveFailed_ = true;
-            MessageBoxes::MsgBox("Unable to close temporary file " + TempFileName +
+            MessageBoxes::MsgBox("Unable to close temporary file " + rec_.path +
                                      "\n Please report this problem to QELVO\n Error Code=" + std::to_string(error),
                                  MessageBoxes::vbOKOnly);
             return;
@@ -131,14 +131,14 @@ void clsWavFile::Save()
 }
 
 // Closes the recording with its final header and trailer. A recording closed without
-// them (by CloseFile, or by a Save that failed) is opened again for it.
+// them (by CloseFile, or by a Save that failed) is opened again for it, in its own file.
 int32_t clsWavFile::FinishTempRecording()
 {
     if (!RecordingOpen()) {
         if (!rec_.inTempFile || handle_ >= 0)
             return ErrNoFileOpen;
         int handle = -1;
-        if (const int error = CurrentWavDisk().Open(TempFileName, WavDisk::Access::ReadWriteExisting, handle))
+        if (const int error = CurrentWavDisk().Open(rec_.path, WavDisk::Access::ReadWriteExisting, handle))
             return error;
         handle_ = handle;
         fileIsRecording_ = true;
@@ -171,7 +171,7 @@ bool clsWavFile::MoveTempFileTo(const std::string& name)
         MessageBoxes::MsgBox("Unable to overwrite " + name + "\n Try a different filename", MessageBoxes::vbOKOnly);
         return false;
     }
-    if (const int error = disk.Rename(TempFileName, name)) {
+    if (const int error = disk.Rename(rec_.path, name)) {
         MessageBoxes::MsgBox("Problem creating " + name + "\nSystem Reported Error Code " + std::to_string(error) +
                                  "\n" + WavDisk::Describe(error),
                              MessageBoxes::vbOKOnly);
@@ -180,14 +180,14 @@ bool clsWavFile::MoveTempFileTo(const std::string& name)
     return true;
 }
 
-// At start-up: a recording that a program ended before Save left in the recordings
-// folder (the folder of TempFileName) is kept under a name of its own; one read and shown
-// to hold no sample (recorded while the receiver was off) is nothing to keep and is removed
-// without a word. One that cannot be read is kept unread.
-void clsWavFile::KeepLeftoverOfEarlierRun()
+// At start-up: a recording that a program ended before Save left in the folder is kept
+// under a name of its own; one read and shown to hold no sample (recorded while the
+// receiver was off) is nothing to keep and is removed without a word. One that cannot be
+// read is kept unread.
+void clsWavFile::KeepLeftoverOfEarlierRun(const std::string& folder)
 {
     WavDisk& disk = CurrentWavDisk();
-    const std::string leftover = FolderOf(TempFileName) + "/" + TempFileLeafName;
+    const std::string leftover = folder + "/" + TempFileLeafName;
     if (!disk.Exists(leftover))
         return;
     const LeftoverContent content = ReadLeftover(leftover);
@@ -196,6 +196,11 @@ void clsWavFile::KeepLeftoverOfEarlierRun()
     else if (const int error = disk.Remove(leftover))
         AddLog("clsWavFile.KeepLeftoverOfEarlierRun:Code=" + std::to_string(error) +
                " Description=" + WavDisk::Describe(error) + " File=" + leftover);
+}
+
+std::string clsWavFile::TempFileFolder() const
+{
+    return FolderOf(TempFileName);
 }
 
 // Empty only where the file was read and holds no sample: no more than a header, or a WAV

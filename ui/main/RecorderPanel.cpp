@@ -136,6 +136,15 @@ void RecorderPanel::CreateWavFile()
     WavFile->TunedFrequency = [] { return VFO ? VFO->TunedFrequency() : 0; };
 }
 
+// The recorder's init has looked in the program folder; a recordings folder of its own,
+// restored with the settings, may hold an earlier run's recording too.
+void RecorderPanel::KeepLeftoverInRecordingsFolder()
+{
+    const auto clean = [](const std::string& folder) { return QDir::cleanPath(QString::fromStdString(folder)); };
+    if (clean(SaveRecordingsPath) != clean(AppPaths::ProgramFolder()))
+        WavFile->KeepLeftoverOfEarlierRun(SaveRecordingsPath);
+}
+
 void RecorderPanel::ApplyColours()
 {
     const auto focusColour = static_cast<uint32_t>(PublicVars::SDRColourSchemes.ScrollableLabelFocusColour);

@@ -40,6 +40,9 @@ public:
     void CreateTrackPanel(QWidget* container);
     // The recorder at the receive rate, in the program folder until the settings name another.
     void CreateWavFile();
+    // At the start: a recording an earlier run left in the recordings folder in force is
+    // kept like one in the program folder.
+    void KeepLeftoverInRecordingsFolder();
     // The recorder's events and the controls' handlers; the options show the recorder's
     // stored rate and width, and the bar offers Record and Open only.
     void ConnectRecorder();

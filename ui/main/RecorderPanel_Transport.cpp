@@ -107,10 +107,11 @@ QString RecorderPanel::TransportPattern() const
 }
 
 // A recording that is open (paused or stopped) goes on; otherwise a new one starts in the
-// temporary file of the recordings folder. The recorder asks first when that would
-// replace a recording not yet saved; a user who keeps it starts nothing. A recording left
-// in the temporary file's place that cannot be moved stays there and nothing starts: the
-// recorder's box has named the file, why, and what to do, so no second box follows.
+// temporary file of the recordings folder in force. The recorder asks first about a
+// recording not yet saved, which it saves or gives up in its own file, wherever the folder
+// was then; a user who keeps it starts nothing. A recording left in the temporary file's
+// place that cannot be moved stays there and nothing starts: the recorder's box has named
+// the file, why, and what to do, so no second box follows.
 void RecorderPanel::RecordAction()
 {
     bool resumed = false;

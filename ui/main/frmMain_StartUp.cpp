@@ -237,6 +237,7 @@ void frmMain::SelectBandAndStart()
     TryStep(MouseOverS::lblFilterLo_Wheel);
     Trace(":Initialise WavFile Object");
     TryStep([this] { Recorder->WavFile->init(); });
+    TryStep([this] { Recorder->KeepLeftoverInRecordingsFolder(); });
     TryStep([this] { Recorder->ConnectRecorder(); });
     Trace(":Call tmrPerfStats_Timer");
     TryStep([this] { Deferred->tmrPerfStats_Timer(); });

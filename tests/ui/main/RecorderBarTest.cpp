@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -90,6 +91,40 @@ protected:
                                tracks.empty() ? std::vector<uint8_t>() : TrackLogTrailer::Encode(log)));
         dialogs.ChooseFile(path);
         Press(Open);
+    }
+
+    // This run's recording of three blocks left unsaved (its Save cancelled, or closed
+    // unfinished by No at Close); then another recordings folder is applied, as Config's OK
+    // does, where an earlier run may have left its recording. Returns the new folder.
+    std::string UnsavedThenAnotherFolder(bool closedUnfinished, bool earlierRunThere)
+    {
+        Press(Record);
+        Blocks(3);
+        if (closedUnfinished) {
+            boxes.Answer(MessageBoxes::vbNo);
+            Press(Close);
+        } else {
+            Press(Save);
+        }
+        const std::string folder = home.file("elsewhere");
+        if (earlierRunThere)
+            disk.Put(folder + "/" + clsWavFile::TempFileLeafName, EarlierRun(), EarlierRunWritten());
+        SaveRecordingsPath = folder;
+        boxes.boxes.clear();
+        return folder;
+    }
+
+    // An earlier run's recording: 1 s, its last write at 22:15:04, so first recorded at 22:15:03.
+    static std::vector<uint8_t> EarlierRun() { return MakeWav(48000, std::vector<uint8_t>(96000, 7)); }
+    static std::chrono::system_clock::time_point EarlierRunWritten()
+    {
+        return std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(QDateTime(QDate(2024, 5, 6), QTime(22, 15, 4)).toMSecsSinceEpoch()));
+    }
+    static std::string KeptBox(const std::string& folder)
+    {
+        return "An unsaved recording was found in " + folder + "/" + clsWavFile::TempFileLeafName +
+               "\nIt has been kept as " + folder + "/Recovered 2024-05-06 22.15.03.wav";
     }
 
     ClosingDisk disk;
@@ -229,6 +264,51 @@ TEST_F(RecorderBar, RecordAfterAnUnsavedRecordingAsksOnceAndNeverResumesAClosedF
     Press(Record);
     EXPECT_TRUE(wav->IsRecording());
     EXPECT_EQ(wav->PlayerMode(), clsWavFile::ModeRecording);
+}
+
+// No at Record gives up this run's recording in the folder it was made in; the earlier
+// run's recording in the new folder is kept, with its box, and the new recording starts there.
+TEST_F(RecorderBar, NoAfterTheFolderChangedGivesUpThisRunsRecordingAndKeepsTheEarlierRuns)
+{
+    const std::string folder = UnsavedThenAnotherFolder(false, true);
+    boxes.Answer(MessageBoxes::vbNo);
+    Press(Record);
+    EXPECT_FALSE(disk.Exists(TempFile())) << "this run's recording, given up";
+    EXPECT_EQ(EarlierRun(), disk.Content(folder + "/Recovered 2024-05-06 22.15.03.wav"));
+    EXPECT_EQ(KeptBox(folder), boxes.Last().prompt);
+    EXPECT_TRUE(wav->IsRecording());
+    EXPECT_TRUE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
+}
+
+// Yes at Record saves this run's recording, finished in its own file though it was closed
+// unfinished, under the name; the earlier run's recording is kept beside the new one.
+TEST_F(RecorderBar, YesAfterTheFolderChangedSavesThisRunsRecordingAndKeepsTheEarlierRuns)
+{
+    const std::string folder = UnsavedThenAnotherFolder(true, true);
+    boxes.Answer(MessageBoxes::vbYes);
+    dialogs.ChooseFile(home.file("mine.wav"));
+    Press(Record);
+    const WavReader saved = WavReader::Parse(disk.Content(home.file("mine.wav")));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.data.size(), 4u * BlockSize) << "the half written before Close";
+    EXPECT_FALSE(saved.after.empty()) << "with its track log";
+    EXPECT_EQ(EarlierRun(), disk.Content(folder + "/Recovered 2024-05-06 22.15.03.wav"));
+    EXPECT_EQ(KeptBox(folder), boxes.Last().prompt);
+    EXPECT_TRUE(wav->IsRecording());
+}
+
+// With nothing in the new folder, Yes saves this run's recording and records there.
+TEST_F(RecorderBar, YesAfterTheFolderChangedSavesIntoAnEmptyNewFolder)
+{
+    const std::string folder = UnsavedThenAnotherFolder(false, false);
+    boxes.Answer(MessageBoxes::vbYes);
+    dialogs.ChooseFile(home.file("mine.wav"));
+    Press(Record);
+    EXPECT_EQ(WavReader::Parse(disk.Content(home.file("mine.wav"))).data.size(), 6u * BlockSize);
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "only the question";
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(wav->IsRecording());
+    EXPECT_TRUE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
 }
 
 // A Save that fails keeps Save on offer, says the same again while the cause lasts, and
@@ -499,6 +579,30 @@ TEST_F(RecorderBar, ARecordingWithoutASampleIsGoneAtTheNextStart)
     EXPECT_TRUE(disk.files.empty()) << "nothing recovered";
     for (const auto& box : boxes.boxes)
         EXPECT_EQ(box.prompt.find("unsaved recording"), std::string::npos) << box.prompt;
+}
+
+// A recording an earlier run left in the recordings folder chosen in Config is kept at the
+// start like one in the program folder; the program folder named again is looked in once.
+TEST_F(RecorderBar, TheStartKeepsALeftoverInTheChosenRecordingsFolder)
+{
+    const auto start = [this](const std::string& recordings, const std::string& leftoverFolder) {
+        window.reset();
+        Settings::SaveSetting("frmMain", "SaveRecordingsPath", recordings);
+        disk.Put(leftoverFolder + "/" + clsWavFile::TempFileLeafName, EarlierRun(), EarlierRunWritten());
+        boxes.boxes.clear();
+        window = std::make_unique<frmMain>();
+        return std::count_if(boxes.boxes.begin(), boxes.boxes.end(), [](const FakeMessageBoxes::Box& box) {
+            return box.prompt.find("An unsaved recording was found") == 0;
+        });
+    };
+    const std::string folder = home.file("elsewhere");
+    EXPECT_EQ(start(folder, folder), 1);
+    EXPECT_EQ(EarlierRun(), disk.Content(folder + "/Recovered 2024-05-06 22.15.03.wav"));
+    EXPECT_TRUE(std::any_of(boxes.boxes.begin(), boxes.boxes.end(),
+                            [&](const FakeMessageBoxes::Box& box) { return box.prompt == KeptBox(folder); }));
+
+    disk.renameErrors[home.file("Recovered 2024-05-06 22.15.03.wav")] = EACCES;   // it stays, and says so
+    EXPECT_EQ(start(home.path(), home.path()), 1);
 }
 
 // The file name field, and the played count and time.
