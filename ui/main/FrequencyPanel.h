@@ -88,7 +88,7 @@ public:
     void DialTuner_Changing();
     void mnuVFOStepSub_Click(int Index);
 
-    int32_t TuneDigit = 0;         // the digit (0 to 8) the display's Left and Right keys move over
+    int32_t TuneDigit = 0;         // the digit (0 to 8) that carries the step, which Left and Right move from
     bool TuneRateLocked = false;   // the tuning-rate lock: hovering keeps the step, the dial tunes by it
     TuningControlState Tuning;
 
@@ -130,6 +130,7 @@ private:
     void ListEvent(const QEvent& event);
     void ShowTuningStepList(int left, int top);
     void PlaceTuneStepMarker(int digit);
+    void MoveTuneStep(int32_t digit);
     void MoveDialFromCode(int32_t value);
 
     PanelHub& hub_;

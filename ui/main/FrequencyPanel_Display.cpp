@@ -129,8 +129,8 @@ void FrequencyPanel::Display7Seg(const std::string& Digits)
 }
 
 // Makes the digit's place value times M the VFO's step (unless its step is locked), moves the
-// highlight and the marker to the digit and shows the step. A digit the display lacks
-// changes nothing.
+// highlight and the marker to the digit and shows the step; Left and Right move on from that
+// digit. A digit the display lacks changes nothing.
 void FrequencyPanel::SetTuneRateLabel(int32_t D, float M)
 {
     if (!lbl7Seg.Contains(D))
@@ -144,6 +144,8 @@ void FrequencyPanel::SetTuneRateLabel(int32_t D, float M)
         lblTuningRate->setText(QString::fromStdString(TuningDisplay::TuneRateCaption(D, VFO->TuneStep())));
     }
     Tuning.MarkerDigit = D;
+    TuneDigit = D;
+    Tuning.KeyDigitInitialised = true;
     PlaceTuneStepMarker(D);
 }
 
@@ -169,7 +171,6 @@ void FrequencyPanel::lbl7Seg_MouseMove(int Index)
     if (lbl7Seg.Contains(Tuning.LastHoverDigit))
         lbl7Seg[Tuning.LastHoverDigit]->SetForeColor(DigitColour(false));
     TuneRate = static_cast<float>(TuningDisplay::PlaceValue(Index));
-    TuneDigit = Index;
     SetTuneRateLabel(Index, 1);
     Tuning.LastHoverDigit = Index;
 }
@@ -211,8 +212,8 @@ void FrequencyPanel::picFreqDisp_MouseMove()
 void FrequencyPanel::img7SegArea_MouseMove(int, int, double, double) { picFreqDisp_MouseMove(); }
 
 // A and Up, Z and Down ask the timer for a step; Left and Right move the step to the next
-// larger or smaller digit, round the nine. Every key makes the VFO's step the pending
-// steps' size and the timer fast.
+// larger or smaller digit, round the nine, and a locked step stays locked there. Every key
+// makes the VFO's step the pending steps' size and the timer fast.
 void FrequencyPanel::picFreqDisp_KeyDown(int KeyCode)
 {
     if (FocusedLabelID != 1 || !VFO)
@@ -236,15 +237,28 @@ void FrequencyPanel::picFreqDisp_KeyDown(int KeyCode)
         Tuning.KeyStepUnserved = true;
         break;
     case Qt::Key_Left:
-    case Qt::Key_Right:
-        TuneDigit = TuningDisplay::WrapIndex(TuneDigit + (KeyCode == Qt::Key_Left ? -1 : 1), TuningDisplay::DigitCount);
-        SetTuneRateLabel(TuneDigit, 1);
+    case Qt::Key_Right: {
+        const int32_t next = TuneDigit + (KeyCode == Qt::Key_Left ? -1 : 1);
+        MoveTuneStep(TuningDisplay::WrapIndex(next, TuningDisplay::DigitCount));
         break;
+    }
     default: break;
     }
     TuneRate = static_cast<float>(VFO->TuneStep());
     VFO->TuneStepLSD(VFO->TuneStep());
     tmrTune.setInterval(KeyTuneInterval);
+}
+
+// The step goes to the digit's place value. A lock moves with it, so that the step shown is
+// the one that tunes, and a click on its new digit unlocks it as on a digit clicked.
+void FrequencyPanel::MoveTuneStep(int32_t digit)
+{
+    const bool locked = VFO->TuneStepLock();
+    VFO->TuneStepLock(false);
+    SetTuneRateLabel(digit, 1);
+    VFO->TuneStepLock(locked);
+    if (locked)
+        Tuning.LastClickedDigit = digit;
 }
 
 // Releasing a key ends its steps, but a tap shorter than the timer's tick (or a press and

@@ -14,6 +14,8 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RightButton = 2;
@@ -24,6 +26,14 @@ constexpr uint32_t ButtonFace = 0xF0F0F0;   // the system's button face behind t
 constexpr uint32_t Black = 0;
 
 int32_t StepCount() { return static_cast<int32_t>(PublicVars::TuningSteps.size()); }
+
+// The table's entry that equals the step exactly; -1 when the table lacks it.
+int32_t TableIndexOf(double step)
+{
+    const auto& steps = PublicVars::TuningSteps;
+    const auto found = std::find(steps.begin(), steps.end(), step);
+    return found == steps.end() ? -1 : static_cast<int32_t>(found - steps.begin());
+}
 
 } // namespace
 
@@ -86,7 +96,9 @@ void FrequencyPanel::DialTuner_Changing()
 
 // Table entry Index (past either end: the other end) becomes the VFO's step and grid, shown
 // on its digit, and locked, with the padlock shown. Unless Unlock is set, a locked step stays
-// as it is.
+// as it is. A table step holds for the keys and the wheel over the digits; the dial goes
+// back to 100 Hz a notch whatever locked its rate before, so that a choice in the list
+// tunes the same way after any earlier lock.
 void FrequencyPanel::SetTuneStep(int32_t Index, bool Unlock)
 {
     if (!VFO)
@@ -95,6 +107,8 @@ void FrequencyPanel::SetTuneStep(int32_t Index, bool Unlock)
         VFO->TuneStepLock(false);
     else if (VFO->TuneStepLock())
         return;
+    if (TuneRateLocked)
+        lblTuningRate_Click();   // unlocked as the rate label's click unlocks it
     Tuning.TuneStepIndex = TuningDisplay::WrapIndex(Index, StepCount());
     const int32_t step = PublicVars::TuningSteps[static_cast<size_t>(Tuning.TuneStepIndex)];
     VFO->TuneStepLSD(step);
@@ -117,21 +131,20 @@ void FrequencyPanel::FillTuningStepList()
     for (int32_t step : PublicVars::TuningSteps)
         cboTuningSteps->addItem(QString::fromStdString(TuningDisplay::TuningStepEntry(step)));
     cboTuningSteps->setCurrentIndex(-1);   // the first entry added is no choice of the user's
-    if (!VFO)
+    const int32_t inForce = VFO ? TableIndexOf(VFO->TuneStep()) : -1;
+    if (inForce < 0)
         return;
-    for (int32_t index = 0; index < StepCount(); ++index) {
-        if (VFO->TuneStep() == PublicVars::TuningSteps[static_cast<size_t>(index)]) {
-            cboTuningSteps->setCurrentIndex(index);
-            cboTuningSteps_Click();
-            return;
-        }
-    }
+    cboTuningSteps->setCurrentIndex(inForce);
+    cboTuningSteps_Click();
 }
 
 // Shows the list with its top-left corner at a place of the frequency frame (pixels), in
-// the colours of a list being picked from, ready for the keys.
+// the colours of a list being picked from, ready for the keys, on the step in force (on no
+// entry when the step is a digit's place value the table lacks). Only the user's pick
+// chooses.
 void FrequencyPanel::ShowTuningStepList(int left, int top)
 {
+    cboTuningSteps->setCurrentIndex(VFO ? TableIndexOf(VFO->TuneStep()) : -1);
     cboTuningSteps->show();
     cboTuningSteps->move(left, top);
     cboTuningSteps->raise();

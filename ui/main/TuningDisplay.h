@@ -56,7 +56,7 @@ struct TuningControlState
     int32_t LastHoverDigit = 0;      // digit hovered last
     int32_t MarkerDigit = -1;        // digit that carries the marker and the focus colour; -1 none yet
     std::string LastShownDigits;     // digit string shown last
-    bool KeyDigitInitialised = false;
+    bool KeyDigitInitialised = false;   // the digit the keys move from is known: a key came, or a step was shown
     bool KeyStepUnserved = false;    // a display key asked for a step the timer has not made yet
     int32_t TuneStepIndex = 0;       // index into TuningSteps chosen last
     int32_t ShownFrequency = 0;      // tenths of a hertz

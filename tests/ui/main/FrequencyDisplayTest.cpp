@@ -156,6 +156,29 @@ TEST_F(FrequencyDisplay, LeftAndRightWalkRoundTheNineDigits)
     EXPECT_EQ(Rate(), "x 10 MHz");
 }
 
+// Left and Right carry a locked step to the next digit from the one that holds it: the
+// caption and the list show the step Up then tunes by (the list no entry for a step the
+// table lacks), and a click on the new digit unlocks as on a digit clicked.
+TEST_F(FrequencyDisplay, LeftAndRightMoveALockedStepAndShowTheStepThatTunes)
+{
+    window->Frequency->lbl7Seg_MouseMove(6);   // on the way to the digit clicked
+    window->Frequency->lbl7Seg_Click(4);       // 1 kHz, locked
+    Key(QEvent::KeyPress, Qt::Key_Left);
+    EXPECT_EQ(Rate(), "x 10 KHz");
+    window->Frequency->lblTuningRate_MouseDown(Right);
+    EXPECT_EQ(window->Frequency->cboTuningSteps->currentText(), " 10 KHz");
+    Key(QEvent::KeyPress, Qt::Key_Up);
+    window->Frequency->tmrTune_Timer();
+    EXPECT_EQ(VFO->TunedFrequency(), 70600000);   // onto the 1 kHz grid, 10 kHz up
+    Key(QEvent::KeyPress, Qt::Key_Left);
+    Key(QEvent::KeyPress, Qt::Key_Left);   // 1 MHz
+    window->Frequency->lblTuningRate_MouseDown(Right);
+    EXPECT_EQ(window->Frequency->cboTuningSteps->currentIndex(), -1);
+    EXPECT_TRUE(window->Frequency->imgTuneStepLock->isVisibleTo(window.get()));
+    window->Frequency->lbl7Seg_Click(1);
+    EXPECT_FALSE(VFO->TuneStepLock());
+}
+
 // Releasing a mouse button over the display ends its pending step; a unit label re-enters
 // the frequency with its group zeroed and the tenths kept.
 TEST_F(FrequencyDisplay, HeldButtonsAndUnitLabels)
@@ -370,6 +393,16 @@ TEST_F(DialMoves, EveryNotchAndDragStepTunesInItsDirectionAtEveryStep)
         ExpectSteps(ThreeUpThreeDown(move), 10000, how + ", locked on 1 kHz");
         window->Frequency->imgTuneStepLock_DblClick();
     }
+}
+
+// A step chosen in the list leaves the dial at 100 Hz a notch after a digit's lock too.
+TEST_F(DialMoves, AListChoiceTunesTheDialAlikeAfterADigitsLock)
+{
+    window->Frequency->lbl7Seg_Click(4);   // 1 kHz, locked
+    ChooseStepInTheList(50);               // 5 Hz
+    ASSERT_EQ(VFO->TuneStep(), 50);
+    VFO->TunedFrequency(At7020kHz);
+    ExpectSteps(ThreeUpThreeDown(Move::Wheel), Unlocked, "5 Hz chosen after 1 kHz locked");
 }
 
 // Each wheel notch over the digits tunes one step of the rate shown, up and down; a fine
