@@ -105,7 +105,8 @@ void reportWriteFailure(const std::string& section, const std::string& key, cons
                          MessageBoxes::vbExclamation);
 }
 
-// Logged as a failed write; the user was told at the failed read that the file stays as it is.
+// Logged as a failed write; the user was told at the failed read that the file stays as it is,
+// and hears at the close of the values held back that the file does not hold.
 void Hold(const IniText::Entry& entry)
 {
     Keep(held, entry);
