@@ -6,6 +6,7 @@
 #include "core/DoEvents.h"
 #include "core/Globals.h"
 #include "core/PublicVars.h"
+#include "core/Settings.h"
 #include "core/TryStep.h"
 #include "core/frmLog.h"
 #include "core/modIsProcessRunning.h"
@@ -75,6 +76,8 @@ void frmSupervisor::CloseDown()
     DeleteClosedWindows();
     EndProgram();
     DeleteClosedWindows();
+    // Every setting has been saved by now, the deleted windows' included.
+    TryStep(Settings::ReportChangesHeldBack);
 }
 
 // A closed window is deleted later, by the event loop; once the loops have ended nothing

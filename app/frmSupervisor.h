@@ -38,7 +38,7 @@ public:
     bool Stopping() const { return stopping_; }
     // Once the loops have ended: closes and deletes the main window as a close of the
     // window does (it saves its settings), and ends the program as the watchdog does.
-    // Runs its steps once.
+    // Runs its steps once. Last, tells of settings changes a failed read held back.
     void CloseDown();
 
     QTimer Timer1;

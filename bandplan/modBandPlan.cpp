@@ -266,16 +266,29 @@ void ReportUnreadableFile(const BandRecord& band, const std::string& why)
                          MessageBoxes::vbExclamation);
 }
 
-void ReportSaveFailures(const std::vector<std::string>& files)
+// The close's line for a band not saved: its file and why. A file that could not be read
+// when its band was loaded is named for that, whatever else its save met.
+std::string NotSavedLine(const BandRecord& band)
 {
-    if (files.empty() || saveFailureShown)
+    if (!band.ReadError.empty())
+        return band.FileName + ": could not be read when loaded: " + band.ReadError;
+    return band.FileName + ": " + LastSaveError;
+}
+
+// The advice on rights fits only files that failed to write, not those left as they were
+// because they could not be read.
+void ReportSaveFailures(const std::vector<std::string>& lines, bool writeFailed)
+{
+    if (lines.empty() || saveFailureShown)
         return;
     saveFailureShown = true;
     std::string list;
-    for (const std::string& file : files)
-        list.append("\n").append(file);
+    for (const std::string& line : lines)
+        list.append("\n").append(line);
+    if (writeFailed)
+        list.append("\nCheck that the files and their folder are writable.");
     MessageBoxes::MsgBox("These band plans could not be saved; the changes made to them in this run are lost:" +
-                             list + "\nCheck that the files and their folder are writable.",
+                             list,
                          MessageBoxes::vbExclamation);
 }
 
@@ -387,14 +400,16 @@ bool SaveBandPlan(BandRecord& band)
 bool SaveAllBandPlans()
 {
     std::vector<std::string> failed;
+    bool writeFailed = false;
     for (BandRecord& band : BandPlans) {
         if (SaveBandPlan(band))
             continue;
         AddLog("modBandPlan.SaveBandPlan:Code=" + std::to_string(lastSaveCode) + " Description=" + LastSaveError +
                " Source=" + band.FileName);
-        failed.push_back(band.FileName);
+        failed.push_back(NotSavedLine(band));
+        writeFailed = writeFailed || band.ReadError.empty();
     }
-    ReportSaveFailures(failed);
+    ReportSaveFailures(failed, writeFailed);
     return failed.empty();
 }
 

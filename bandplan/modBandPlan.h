@@ -47,7 +47,7 @@ bool SaveBandPlan(BandRecord& band);
 inline std::string LastSaveError;
 
 // Every band in index order. Each failure is written to the trace log; the first failing run
-// also shows one message naming the files that could not be written. False when any failed.
+// also shows one message naming each file not saved with its own reason. False when any failed.
 bool SaveAllBandPlans();
 
 // The 24 settings keys of one state in BandPlanSection: read through the band file's

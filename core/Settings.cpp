@@ -24,6 +24,10 @@ bool writeFailureShown = false;
 IniText::FileStatus firstReadFailure;
 IniText::Entries held;
 
+// Whether the store was read in this run before it failed: the values in use are then the
+// user's, not the defaults.
+bool storeReadOnce = false;
+
 // The open batches, and what they hold: one entry per key, the latest value.
 int batchDepth = 0;
 IniText::Entries batched;
@@ -60,6 +64,18 @@ std::string AsSentence(const std::string& description)
     return description.ends_with('.') ? description : description + ".";
 }
 
+// What the run goes on with after its first failed read, and what becomes of its changes.
+std::string ReadFailureConsequence()
+{
+    if (!storeReadOnce)
+        return "The program runs with its default settings and leaves the file as it is; changes made in this "
+               "run will not be kept. Replace the file with a plain one (or remove it) before the next start to "
+               "keep settings again.";
+    return "The program goes on with the settings it has and from now on leaves the file as it is; changes made "
+           "in the rest of this run will not be kept. Make the file readable before the next start to keep "
+           "settings again.";
+}
+
 // Settings are read key by key too: a store that cannot be read is told once per run.
 void reportReadFailure(const IniText::FileStatus& status)
 {
@@ -67,9 +83,8 @@ void reportReadFailure(const IniText::FileStatus& status)
     firstReadFailure = status;
     AddLog("Settings.GetSetting:Code=" + std::to_string(status.number) + " Description=" + status.description +
            " Source=Settings");
-    MessageBoxes::MsgBox("The settings could not be read. " + AsSentence(status.description) +
-                             "\nThe program runs with its default settings and leaves the file as it is; "
-                             "replace it with a plain file (or remove it) to keep settings again.",
+    MessageBoxes::MsgBox("The settings could not be read. " + AsSentence(status.description) + "\n" +
+                             ReadFailureConsequence(),
                          MessageBoxes::vbExclamation);
 }
 
@@ -90,13 +105,23 @@ void reportWriteFailure(const std::string& section, const std::string& key, cons
                          MessageBoxes::vbExclamation);
 }
 
-// Logged as a failed write; the user was told at the failed read that the file stays as it is.
+// Logged as a failed write; the user was told at the failed read that the file stays as it is,
+// and hears at the close of the values held back that the file does not hold.
 void Hold(const IniText::Entry& entry)
 {
     Keep(held, entry);
     logWriteFailure(entry.section, entry.key,
                     {firstReadFailure.number,
                      "Not written, as the file could not be read earlier in this run: " + firstReadFailure.description});
+}
+
+// A value held back is a change lost unless the store, readable again, holds it already.
+bool ChangesHeldBack()
+{
+    SettingsStore& store = CurrentSettingsStore();
+    return std::any_of(held.begin(), held.end(), [&store](const IniText::Entry& entry) {
+        return store.Read(entry.section, entry.key) != entry.value;
+    });
 }
 
 } // namespace
@@ -109,6 +134,8 @@ std::string GetSetting(const std::string& section, const std::string& key, const
     std::optional<std::string> value = store.Read(section, key);
     if (const IniText::FileStatus status = store.LastReadStatus(); !status.ok())
         reportReadFailure(status);
+    else
+        storeReadOnce = true;
     return value.value_or(defaultValue);
 }
 
@@ -139,6 +166,16 @@ bool RestoreSetting(const std::string& section, const std::string& key,
         AddLog(routine + ":Ignoring " + key + "=" + text + " in [" + section + "] Description=" + error.Description());
         return false;
     }
+}
+
+void ReportChangesHeldBack()
+{
+    if (!ChangesHeldBack())
+        return;
+    MessageBoxes::MsgBox("The settings could not be saved; the changes made to them in this run are lost.\n"
+                         "The file could not be read earlier in this run and is left as it is: " +
+                             AsSentence(firstReadFailure.description),
+                         MessageBoxes::vbExclamation);
 }
 
 Batch::Batch() { ++batchDepth; }

@@ -22,6 +22,11 @@ std::string GetSetting(const std::string& section, const std::string& key,
 // After a failed read the value is only kept for the run, and logged as not written.
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
 
+// For the program's close, after the last setting was saved: where the run held values back
+// after a failed read and the store does not hold them (it is still unreadable, or was
+// replaced meanwhile), tells the user that the settings were not saved, and why.
+void ReportChangesHeldBack();
+
 // Hands the stored value of a key to apply, when there is one. A value that apply rejects
 // with a RuntimeError (text that is not a number, say) is logged under the routine's name,
 // and the current value stays in force. Returns false when the value was rejected.

@@ -10,11 +10,13 @@
 #include "fakes/FakePerfCounter.h"
 #include "fakes/FakeProcessList.h"
 #include "fakes/FakeSerialLines.h"
+#include "fakes/FakeSettingsStore.h"
 #include "platform/AppPaths.h"
 #include "radio/HardwareObjects.h"
 #include "radio/RXDefinitions.h"
 #include "radio/OscillatorChip.h"
 #include "support/CaptionCheck.h"
+#include "support/ChildChecks.h"
 #include "support/ScopedTestHome.h"
 #include "support/TopLevelWindows.h"
 #include "ui/bandplan/frmSplash1.h"
@@ -323,6 +325,26 @@ TEST_F(Supervisor, WatchdogEndsTheProgramOnceTheMainWindowIsGone)
     EXPECT_EQ(frmLog::Current(), nullptr);
     PublicVars::DreamCloseOnExit = false;
     modIsProcessRunning::DecoderProcessId = 0;
+}
+
+// The close down's last step, once every window has saved its settings, tells of the
+// changes a failed read of the settings held back from a store readable again.
+TEST_F(Supervisor, CloseDownEndsByTellingOfSettingsChangesHeldBack)
+{
+    ExpectInChild([&] {
+        FakeSettingsStore store;
+        store.failReads = true;
+        Settings::GetSetting("frmMain", "SDRModelNo", "0");
+        store.failReads = false;
+        Settings::SaveSetting("frmMain", "SDRModelNo", "4");
+        frmSupervisor supervisor("");
+        supervisor.EndProcess = [] {};
+        supervisor.CloseDown();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_NE(boxes.Last().prompt.find("The settings could not be saved"), std::string::npos);
+        EXPECT_NE(boxes.Last().prompt.find("\"fake settings\""), std::string::npos);
+        EXPECT_EQ(store.writeCount, 0);
+    });
 }
 
 TEST_F(Supervisor, StartUpCreatesTheHardwareObjectsAndFillsTheModelTable)

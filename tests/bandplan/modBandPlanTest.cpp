@@ -289,6 +289,39 @@ TEST_F(BandPlanFiles, AFileUnreadableAtLoadIsKeptAtTheCloseThoughReadableAgain)
     EXPECT_EQ(Stored("read", "MainBand", "Caption"), "Changed");
 }
 
+// The close's box gives each file not saved its own reason: one unreadable at load is told so,
+// with what the load met, and the advice on rights comes only with a file that failed to write.
+TEST_F(BandPlanFiles, TheCloseNamesEachFileNotSavedWithItsOwnReason)
+{
+    const std::string pipe = home.file("later.bpl");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    BandRecord& later = AddBandPlan(pipe, "later", nullptr);
+    InitBandPlan(later);
+    ASSERT_TRUE(LoadBandPlan(later));
+    const std::string unreadable = "\n" + pipe + ": could not be read when loaded: Cannot read \"" + pipe +
+                                   "\": it is not a regular file (a pipe, a socket or a device)";
+    const std::string advice = "Check that the files and their folder are writable.";
+    ExpectInChild([&] {
+        EXPECT_FALSE(SaveAllBandPlans());
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.Last().prompt, "These band plans could not be saved; the changes made to them in this run "
+                                       "are lost:" + unreadable);
+    });
+
+    BandRecord& locked = Loaded("locked", "[MainBand]\r\n");
+    locked.FileName = home.file("locked.bpl.d");   // a folder where the file should be
+    ASSERT_TRUE(QDir(QString::fromStdString(home.path())).mkdir("locked.bpl.d"));
+    ExpectInChild([&] {
+        EXPECT_FALSE(SaveAllBandPlans());
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        const std::string& prompt = boxes.Last().prompt;
+        EXPECT_NE(prompt.find(unreadable + "\n" + locked.FileName + ": Cannot read \"" + locked.FileName +
+                              "\": it is a folder, not a file\n"),
+                  std::string::npos) << prompt;
+        EXPECT_TRUE(prompt.ends_with("\n" + advice)) << prompt;
+    });
+}
+
 // The samples as the program finds them in its folder: every band, in the order of the
 // listing, so that each band's index is the one it writes.
 void InstallSamples(const ScopedTestHome& home)

@@ -140,6 +140,60 @@ TEST(SettingsTest, AStoreThatCouldNotBeReadIsNotWrittenOverThoughReadableAgain)
     EXPECT_NE(SettingsText().find("SDRModelNo=4"), std::string::npos);
 }
 
+// The box at the first failed read says what the run goes on with, the defaults where nothing
+// could be read yet, else the values it has, and that what it changes from then on is not kept.
+TEST(SettingsTest, AFailedReadSaysWhatTheRunGoesOnWithAndThatItsChangesAreNotKept)
+{
+    FakeMessageBoxes boxes;
+    ScopedTestHome home;
+    const std::string path = AppPaths::SettingsFilePath();
+    ASSERT_TRUE(IniText::WriteFileAtomically(path, "[frmMain]\nSDRModelNo=3\n").ok());
+    ExpectInChild([&] {
+        UnreadableWhile([] { Settings::GetSetting("frmMain", "SDRModelNo", "0"); });
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.Last().prompt,
+                  "The settings could not be read. Cannot read \"" + path +
+                      "\": it is not a regular file (a pipe, a socket or a device).\n"
+                      "The program runs with its default settings and leaves the file as it is; changes made in "
+                      "this run will not be kept. Replace the file with a plain one (or remove it) before the next "
+                      "start to keep settings again.");
+    });
+    ExpectInChild([&] {
+        EXPECT_EQ(Settings::GetSetting("frmMain", "SDRModelNo", "0"), "3");
+        UnreadableWhile([] { Settings::GetSetting("frmMain", "SDRLabelColour", "0"); });
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.Last().prompt.find("default settings"), std::string::npos) << boxes.Last().prompt;
+        EXPECT_NE(boxes.Last().prompt.find("changes made in the rest of this run will not be kept"), std::string::npos);
+    });
+}
+
+// A file unreadable at the start and replaced by a plain one during the run, as the box
+// advises, is still left as it is; the close then tells that the changes were not saved,
+// naming the file and why, unless the file holds every value held back already.
+TEST(SettingsTest, TheCloseTellsOfChangesHeldBackAfterAFailedRead)
+{
+    FakeMessageBoxes boxes;
+    ScopedTestHome home;
+    const std::string path = AppPaths::SettingsFilePath();
+    const std::string stored = "[frmMain]\nSDRModelNo=3\n";
+    ASSERT_TRUE(IniText::WriteFileAtomically(path, stored).ok());
+    ExpectInChild([&] {
+        UnreadableWhile([] { Settings::GetSetting("frmMain", "SDRModelNo", "0"); });
+        Settings::SaveSetting("frmMain", "SDRModelNo", "3");
+        Settings::ReportChangesHeldBack();
+        EXPECT_EQ(boxes.boxes.size(), 1u) << "nothing held back differs from the file";
+
+        Settings::SaveSetting("frmMain", "SDRModelNo", "4");
+        Settings::ReportChangesHeldBack();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.Last().prompt,
+                  "The settings could not be saved; the changes made to them in this run are lost.\n"
+                  "The file could not be read earlier in this run and is left as it is: Cannot read \"" +
+                      path + "\": it is not a regular file (a pipe, a socket or a device).");
+    });
+    EXPECT_EQ(SettingsText(), stored);
+}
+
 TEST(RestoreSetting, AppliesAStoredValueAndKeepsTheCurrentOneWhenItIsRejected)
 {
     FakeSettingsStore store;

@@ -11,7 +11,8 @@
 #include <vector>
 
 // An in-memory settings store that installs itself for its lifetime. Names compare
-// without regard to case, as in the real store. failWrites makes every write fail.
+// without regard to case, as in the real store. failWrites makes every write fail,
+// failReads every read, as a settings file that cannot be read does.
 class FakeSettingsStore : public SettingsStore
 {
 public:
@@ -22,6 +23,9 @@ public:
 
     std::optional<std::string> Read(const std::string& section, const std::string& key) override
     {
+        lastRead_ = failReads ? IniText::FileStatus{EIO, "Cannot read \"fake settings\": Input/output error"}
+                              : IniText::FileStatus{};
+        if (failReads) return std::nullopt;
         const auto found = values.find(name(section, key));
         return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
@@ -35,6 +39,8 @@ public:
         values[name(section, key)] = value;
         return {};
     }
+
+    IniText::FileStatus LastReadStatus() const override { return lastRead_; }
 
     // Counted, then key by key as the real store's rewrite sets them.
     IniText::FileStatus WriteAll(const IniText::Entries& entries) override
@@ -55,9 +61,13 @@ public:
 
     std::map<std::string, std::string> values;
     bool failWrites = false;
+    bool failReads = false;
     int writeCount = 0;                 // keys written, one by one or in a WriteAll
     int writeAllCount = 0;
     int keysWrittenTogether = 0;        // by WriteAll
     std::vector<std::string> written;   // every write's name, in order
     std::function<void()> onWrite;      // runs before each write
+
+private:
+    IniText::FileStatus lastRead_;
 };
