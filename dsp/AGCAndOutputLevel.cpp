@@ -48,14 +48,14 @@ void HoldPeak(const float* samples, int32_t attack)
     }
 }
 
-// The gain that brings the weighted peak hold to 16383; where none can be formed (an empty
-// hold) the previous gain stays.
+// The gain that brings the weighted peak hold to 16383, at most AGCMaxGain; where none can
+// be formed (an empty hold) the previous gain stays.
 float BlockGain(int32_t attack)
 {
     QELVO::VecMpy_S_3(AGCAttackRamp.data(), AGCDelayLine.data(), AGCWindowed.data(), attack);
     const float held = QELVO::MaxAbs_S(AGCWindowed.data(), attack);
     const float gain = AGCTargetPeak / held;
-    return held > 0.0f && std::isfinite(gain) ? gain : AGCLastGain;
+    return std::min(held > 0.0f && std::isfinite(gain) ? gain : AGCLastGain, AGCMaxGain);
 }
 
 void ApplyGain(float* samples)
@@ -123,6 +123,12 @@ void ApplyAGCDecay(double Decay)
 {
     const double samples = Decay / 10.0 / 1000.0 * BlockSize / static_cast<double>(BlockPeriod);
     AGCDecayLength = Numeric::CLng(std::clamp(samples, 1.0, double{BlockSize}));
+}
+
+void ApplyAGCMaxGain(int32_t Decibels)
+{
+    AGCMaxGainDecibels = std::clamp(Decibels, 0, AGCMaxGainLimit);
+    AGCMaxGain = static_cast<float>(std::pow(10.0, AGCMaxGainDecibels / 20.0));
 }
 
 void FillAGCDelayLine()

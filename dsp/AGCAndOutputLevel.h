@@ -9,9 +9,9 @@
 // The AGC and the output level: the last stage of both receive chains. Per block it records
 // the block's level for the S-meter and the statistics, holds the block peaks of the last
 // AGCAttackLength blocks with weights falling from 1 (newest) to 0, brings the held peak to
-// 16383, ramps the gain from the previous block's over AGCDecayLength samples, applies the
-// output level (a gain factor above 0, else the sound card's attenuation) and limits the
-// block's peak to 16384. After a mode change (AGCRestart) it starts afresh from the new
+// 16383 with a gain of at most AGCMaxGain, ramps the gain from the previous block's over
+// AGCDecayLength samples, applies the output level (a gain factor above 0, else the sound
+// card's attenuation) and limits the block's peak to 16384. After a mode change (AGCRestart) it starts afresh from the new
 // mode's first block that is not silent.
 
 inline constexpr int32_t AGCDelayLineLength = 234;   // 10 s of blocks, the longest attack
@@ -24,6 +24,15 @@ inline std::array<float, AGCDelayLineLength + 1> AGCAttackRamp{};  // weights, 1
 inline std::array<float, AGCDelayLineLength + 1> AGCWindowed{};
 inline int32_t AGCDecayLength = 1;                   // samples of the gain ramp, 1..2048
 inline float AGCGain = 0.0f;                         // the last block's gain, for the statistics
+// The largest gain the AGC gives, in decibels and as a factor: it levels a signal down to
+// a block peak of 16383 / AGCMaxGain and no further, so that what lies below (the chain's
+// rounding, the residue of a rejected sideband, the sound card's own noise) stays as quiet
+// as it came in. 50 dB levels a tone down to some -56 dBFS and keeps noise at -100 dBFS
+// 50 dB below a levelled tone.
+inline constexpr int32_t AGCMaxGainDefault = 50;
+inline constexpr int32_t AGCMaxGainLimit = 120;
+inline int32_t AGCMaxGainDecibels = AGCMaxGainDefault;
+inline float AGCMaxGain = 316.22777f;               // the default's 50 dB
 
 inline std::array<float, WorkVectorSize> AGCSquares{};
 inline std::array<float, BlockSize> AGCGainRamp{};
@@ -49,6 +58,9 @@ void ApplyAGCAttack(double Attack);
 // round(decay / 10 ms x 48 samples), held within 1..2048. The decay value label holds the
 // same unit, not milliseconds: its 10 to 200 are 1 to 20 ms, 48 to 960 samples.
 void ApplyAGCDecay(double Decay);
+
+// Sets the AGC's largest gain in decibels, held within 0..120.
+void ApplyAGCMaxGain(int32_t Decibels);
 
 // Fills the delay line's first AGCAttackLength entries with 16383, so that the first gain
 // is 1.

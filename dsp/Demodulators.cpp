@@ -48,6 +48,7 @@ void DemodAM(std::span<const float> I, std::span<const float> Q, std::span<float
     RequireElements(Q.size(), BlockSize, "DemodAM");
     RequireElements(Out.size(), BlockSize, "DemodAM");
     VectorLib::PowerSpectrum_S_2(I.data(), Q.data(), Out.data(), BlockSize);
+    VectorLib::Sqrt_S_1(Out.data(), BlockSize);
     AFFilter.Filter_FFT_S_1(Out);
 }
 

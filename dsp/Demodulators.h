@@ -17,7 +17,11 @@ inline WorkVector FMPhase{};
 inline std::array<float, 2049> BCHistory{};   // last six squared samples, newest at 0
 inline int32_t BCHistoryLength = 6;
 
-// Out = I^2 + Q^2, the power of the pair, then AFFilter.
+// Envelope detector: Out = sqrt(I^2 + Q^2), the magnitude of a quadrature pair of the IF,
+// then AFFilter. A carrier of amplitude A gives A, its modulation m A. (The pair's power,
+// I^2 + Q^2 alone, would square the envelope: a second harmonic of the audio a quarter of
+// the modulation depth strong, 12 % at half depth, and a level that goes with the square
+// of the signal's.)
 void DemodAM(std::span<const float> I, std::span<const float> Q, std::span<float> Out);
 
 // SSBFilterI on I and SSBFilterQ on Q (both in place), then Out = I + Q when UseSum, else

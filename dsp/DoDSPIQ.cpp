@@ -120,17 +120,19 @@ void MixDown()
     QELVO::VecMpy_S_3(forQ, WorkBuffer.data(), IQSamplesQ.data(), BlockSize);
 }
 
-// FM, BC and DRM take the IF itself (still in WorkBuffer) as a quadrature pair, as the
-// single-channel chain's FM does. The mixed-down branches cannot serve them: a real IF
+// AM, FM, BC and DRM take the IF itself (still in WorkBuffer) as a quadrature pair, as the
+// single-channel chain's AM and FM do. The mixed-down branches cannot serve them: a real IF
 // times the oscillator's cosine and sine carries, besides the signal at 0 Hz, an equally
 // strong product at twice the IF. One branch alone thus holds the signal scaled by the
 // cosine of its phase against the oscillator (all of it, or nothing, by where the capture
-// started), and the two branches' phase keeps only the IF's sign. The pair is not bounded:
-// the phase needs no limiter.
+// started), the two branches' magnitude is the rectified IF (whose mean over the four
+// samples of a 12 kHz cycle, too, goes with that phase, by 3 dB) and their phase keeps only
+// the IF's sign. The pair is not bounded: the phase needs no limiter.
 void Demodulate()
 {
     switch (DemodMode) {
     case DemodModeEnum::AM:
+        FormQuadraturePair(WorkBuffer, IQSamplesI, IQSamplesQ);
         DemodAM(IQSamplesI, IQSamplesQ, WorkBuffer);
         break;
     case DemodModeEnum::USB:

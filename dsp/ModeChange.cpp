@@ -19,8 +19,8 @@ enum class Pair { None, Phasing, Sideband, Hilbert };
 Pair PairOf(bool iq, int32_t mode)
 {
     switch (mode) {
-    case DemodModeEnum::AM:
-        return iq ? Pair::None : Pair::Phasing;   // the I/Q chain's phasing pair forms its IF
+    case DemodModeEnum::AM:   // on I/Q the IF's quadrature pair (the phasing pair forms the IF)
+        return iq ? Pair::Hilbert : Pair::Phasing;
     case DemodModeEnum::USB:
     case DemodModeEnum::LSB:
         return Pair::Sideband;

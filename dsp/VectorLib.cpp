@@ -148,6 +148,12 @@ void Sqr_S_1(float* v, int32_t n)
         v[i] *= v[i];
 }
 
+void Sqrt_S_1(float* v, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+        v[i] = std::sqrt(v[i]);
+}
+
 void Sqr_S_2(const float* __restrict src, float* __restrict dst, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)

@@ -38,6 +38,7 @@ void Mpy_D_1(double value, double* dst, int32_t n);
 void Mpy_D_2(const double* src, double* dst, int32_t n);
 void Abs_S_1(float* v, int32_t n);
 void Sqr_S_1(float* v, int32_t n);
+void Sqrt_S_1(float* v, int32_t n);   // v = sqrt(v); the values are not negative
 void Sqr_S_2(const float* src, float* dst, int32_t n);
 
 // Reductions. Integer sums are returned wide enough not to overflow.

@@ -593,11 +593,9 @@ namespace {
 // Every mode of both chains, chosen by its button with the AGC on, plays a synthesised
 // signal as its tone at the AGC level: a single-sideband tone, a carrier modulated to half
 // depth, a frequency-modulated carrier (3 kHz deviation), and for DRM the IF as it stands,
-// in both chains. The AM detector takes the power, whose
-// second harmonic (an eighth of the tone at half depth) shares the AGC's peak. The
-// single-channel receiver's oscillator lies above the signal, its IF at 12 kHz; the I/Q
-// receiver takes its lower image, where the IF lies at +12 kHz with the sidebands mirrored.
-// The I/Q receiver offers no synchronous AM (its button is hidden).
+// in both chains. The single-channel receiver's oscillator lies above the signal, its IF at
+// 12 kHz; the I/Q receiver takes its lower image, where the IF lies at +12 kHz with the
+// sidebands mirrored. The I/Q receiver offers no synchronous AM (its button is hidden).
 struct ModeCase
 {
     const char* name;
@@ -607,10 +605,7 @@ struct ModeCase
     double modulationHz;   // audio offset (sideband), AM or FM rate
     enum Kind { Tone, AM, FM } kind;
     double heardHz;        // where the output tone lies
-    double level = AGCLevel;
 };
-
-constexpr double SquareLawLevel = AGCLevel / 1.125;
 
 class EveryMode : public ReceiverEndToEnd, public ::testing::WithParamInterface<ModeCase>
 {
@@ -645,20 +640,20 @@ TEST_P(EveryMode, PlaysItsToneAtTheAGCLevel)
 
     EXPECT_EQ(DemodMode, c.mode);
     const std::vector<int16_t> tail = Settled();
-    EXPECT_NEAR(ToneAmplitude(tail, c.heardHz), c.level, 0.05 * c.level);
+    EXPECT_NEAR(ToneAmplitude(tail, c.heardHz), AGCLevel, 0.05 * AGCLevel);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.Last().prompt;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothChains, EveryMode,
-    ::testing::Values(ModeCase{"AM", false, DemodModeEnum::AM, 12000, 1000, ModeCase::AM, 1000, SquareLawLevel},
+    ::testing::Values(ModeCase{"AM", false, DemodModeEnum::AM, 12000, 1000, ModeCase::AM, 1000},
                       ModeCase{"USB", false, DemodModeEnum::USB, 12000, 1000, ModeCase::Tone, 1000},
                       ModeCase{"LSB", false, DemodModeEnum::LSB, 12000, -1000, ModeCase::Tone, 1000},
                       ModeCase{"DRM", false, DemodModeEnum::DRM, 12000, 500, ModeCase::Tone, 12500},
                       ModeCase{"FM", false, DemodModeEnum::FM, 12000, 1000, ModeCase::FM, 1000},
                       ModeCase{"BC", false, DemodModeEnum::BC, 12000, 1000, ModeCase::AM, 1000},
                       ModeCase{"SAM", false, DemodModeEnum::SAM, 12000, 1000, ModeCase::AM, 1000},
-                      ModeCase{"IQ_AM", true, DemodModeEnum::AM, 12000, 1000, ModeCase::AM, 1000, SquareLawLevel},
+                      ModeCase{"IQ_AM", true, DemodModeEnum::AM, 12000, 1000, ModeCase::AM, 1000},
                       ModeCase{"IQ_USB", true, DemodModeEnum::USB, 12000, -1000, ModeCase::Tone, 1000},
                       ModeCase{"IQ_LSB", true, DemodModeEnum::LSB, 12000, 1000, ModeCase::Tone, 1000},
                       ModeCase{"IQ_DRM", true, DemodModeEnum::DRM, 12000, 500, ModeCase::Tone, 12500},

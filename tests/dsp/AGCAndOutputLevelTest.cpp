@@ -120,6 +120,34 @@ TEST(AGC, ARestartForgetsTheOldPeaksAndStartsFromTheFirstBlockThatSounds)
     EXPECT_LT(afterOldPeaks(false).second, 16383.0f / 20);
 }
 
+// LSB at 300 to 3000 Hz with the AGC on, as the receiver tunes an empty band or one whose
+// other sideband is busy: the AGC levels a signal down to its gain ceiling (50 dB by default)
+// and no further. Two tones on the rejected side leave only the residue of their rounding
+// (some -118 dBFS), and a sound card's own noise at -100 dBFS rms stays far below a levelled
+// tone (with no ceiling the AGC raised either to within 10 dB of it); a tone at -50 dBFS is
+// still levelled.
+TEST(AGC, TheGainCeilingKeepsWhatLiesBelowItQuietAndStillLevelsAWeakTone)
+{
+    const auto received = [](const ReceiveChainRig::Signal& signal) {
+        ReceiveChainRig rig(DemodModeEnum::LSB, 300, 3000);
+        HiSideLoOn = AGCOn = true;
+        ApplyAGCAttack(5);   // half a second: the start-up fill no longer holds the gain
+        return rig.Run(signal, nullptr, 16);
+    };
+    using ChainTest::AtDBFS;
+    using ChainTest::Tone;
+    const std::vector<float> tone = received(Tone(11000, AtDBFS(-20)));
+    const std::vector<float> rejected = received([](int64_t n) {
+        return Tone(13000, AtDBFS(-20))(n) + Tone(14500, AtDBFS(-20))(n);
+    });
+    const std::vector<float> noise = received(ChainTest::Noise(AtDBFS(-100), 88, 16));
+    const std::vector<float> weak = received(Tone(11000, AtDBFS(-50)));
+
+    EXPECT_LE(Decibels(ChainTest::StrongestLine(rejected) / ChainTest::StrongestLine(tone)), -50.0);
+    EXPECT_LE(Decibels(ChainTest::Rms(noise) / ChainTest::Rms(tone)), -40.0);
+    EXPECT_NEAR(Decibels(ChainTest::ToneAmplitude(weak, 1000) / ChainTest::ToneAmplitude(tone, 1000)), 0.0, 6.0);
+}
+
 // Bins of the AF band weaker than NRLevel times the strongest fade; the strong tone stays.
 // The tones make whole cycles in the 4096 samples measured, so each fit is blind to the other.
 TEST(NoiseReducer, WeakensWhatIsBelowTheLevelAndKeepsTheStrongTone)

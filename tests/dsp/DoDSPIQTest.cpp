@@ -94,6 +94,18 @@ TEST(IQChain, FMPlaysItsToneAtTheDeviationsLevel)
     EXPECT_GE(ChainTest::ToneShare(out, AudioHz), 0.99);
 }
 
+// A carrier at the IF modulated to half depth at hz, captured start samples (or parts of
+// one) later: the I channel, or the Q channel in quadrature.
+ReceiveChainRig::Signal AMCarrier(double start, double amplitude, double hz, bool quadrature)
+{
+    return [=](int64_t n) {
+        const double t = static_cast<double>(n) + start;
+        const double envelope = amplitude * (1.0 + 0.5 * std::cos(2.0 * DspTest::Pi * hz * t / DspTest::SampleRate));
+        const double phase = 2.0 * DspTest::Pi * 12000.0 * t / DspTest::SampleRate;
+        return envelope * (quadrature ? std::sin(phase) : std::cos(phase));
+    };
+}
+
 // BC and DRM take the IF's quadrature pair, as FM does, so their output depends on the
 // signal alone, never on the oscillator's phase at the moment the capture started (the
 // mixed-down I branch holds the signal scaled by the cosine of that phase: all of it or
@@ -104,12 +116,7 @@ TEST(IQChain, FMPlaysItsToneAtTheDeviationsLevel)
 TEST(IQChain, BCAndDRMGiveOneLevelWhereverTheCaptureStarts)
 {
     const auto signal = [](double start, double amplitude, bool quadrature) {
-        return [=](int64_t n) {
-            const double t = static_cast<double>(n) + start;
-            const double envelope = amplitude * (1.0 + 0.5 * std::cos(2.0 * DspTest::Pi * AudioHz * t / DspTest::SampleRate));
-            const double phase = 2.0 * DspTest::Pi * 12000.0 * t / DspTest::SampleRate;
-            return envelope * (quadrature ? std::sin(phase) : std::cos(phase));
-        };
+        return AMCarrier(start, amplitude, AudioHz, quadrature);
     };
     for (const auto& [mode, heardHz] : {std::pair{DemodModeEnum::BC, AudioHz}, std::pair{DemodModeEnum::DRM, 12000.0}}) {
         ReceiveChainRig single(mode);
@@ -125,6 +132,28 @@ TEST(IQChain, BCAndDRMGiveOneLevelWhereverTheCaptureStarts)
         }
         EXPECT_LE(DspTest::Decibels(highest / lowest), 0.1) << "mode " << mode;
     }
+}
+
+// AM takes the envelope of the IF the phasing pair forms, from the IF's quadrature pair as
+// BC does: the level the single-channel chain gives for the same IF (twice the I channel),
+// wherever the capture starts, and the tone's second harmonic more than 40 dB down. (The
+// mixed-down branches' magnitude is the rectified IF: its level moved by 3 dB with the
+// start, and their power, the envelope squared, had the harmonic 18 dB down.)
+TEST(IQChain, AMPlaysTheIFsEnvelopeWhereverTheCaptureStarts)
+{
+    constexpr double ToneHz = 700.0;
+    ReceiveChainRig single(DemodModeEnum::AM, 50, 5000);
+    const double reference = ToneAmplitude(single.Run(AMCarrier(0, 6000, ToneHz, false)), ToneHz);
+    for (const double start : {0.0, 0.5, 1.0, 1.5, 3.7}) {
+        ReceiveChainRig rig(DemodModeEnum::AM, 50, 5000);
+        IQModeOn = true;
+        const double level = ToneAmplitude(rig.Run(AMCarrier(start, 3000, ToneHz, false), AMCarrier(start, 3000, ToneHz, true)), ToneHz);
+        EXPECT_NEAR(DspTest::Decibels(level / reference), 0.0, 0.1) << "start " << start;
+    }
+    ReceiveChainRig rig(DemodModeEnum::AM, 50, 5000);
+    IQModeOn = true;
+    const std::vector<float> out = rig.Run(AMCarrier(0, 3000, ToneHz, false), AMCarrier(0, 3000, ToneHz, true));
+    EXPECT_LE(DspTest::Decibels(ToneAmplitude(out, 2 * ToneHz) / ToneAmplitude(out, ToneHz)), -40.0);
 }
 
 TEST(IQChain, AFailingStepEndsTheBlockPassesTheErrorOnAndClearsInDSP)

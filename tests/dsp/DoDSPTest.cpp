@@ -72,6 +72,27 @@ TEST(SingleChannelChain, DemodulatorsRecoverTheModulatingTone)
     }
 }
 
+// AM's detector is the envelope, the magnitude of the phasing pair: a carrier modulated to
+// half depth at 700 Hz plays its tone with the second harmonic more than 40 dB down (the
+// pair's power, the envelope squared, has it 18 dB down), and with the AGC off the tone is
+// the modulation's own amplitude, half the carrier's, at any level (the power's went with
+// the square of the level and stood at the limiter from -48 dBFS up).
+TEST(SingleChannelChain, AMPlaysTheEnvelopeWithoutItsHarmonicAndAtTheModulationsLevel)
+{
+    for (const double dbfs : {-20.0, -40.0}) {
+        ReceiveChainRig rig(DemodModeEnum::AM, 50, 5000);
+        const double carrier = ChainTest::AtDBFS(dbfs);
+        const std::vector<float> out = rig.Run(ChainTest::AMSignal(12000, carrier, 0.5, 700));
+        EXPECT_NEAR(ToneAmplitude(out, 700), 0.5 * carrier, 0.01 * carrier) << dbfs << " dBFS";
+    }
+    ReceiveChainRig rig(DemodModeEnum::AM, 50, 5000);
+    AGCOn = true;
+    ApplyAGCAttack(5);
+    const std::vector<float> out = rig.Run(ChainTest::AMSignal(12000, ChainTest::AtDBFS(-20), 0.5, 700), nullptr, 16);
+    EXPECT_NEAR(ToneAmplitude(out, 700), 16383.0, 0.05 * 16383.0) << "the tone at the AGC's level";
+    EXPECT_LE(Decibels(ToneAmplitude(out, 1400) / ToneAmplitude(out, 700)), -40.0);
+}
+
 // The detector multiplies by the unscaled carrier reference (the IF's sign), so the audio
 // keeps the IF's scale: sampled at a quarter of the rate from phase 0, the rectified
 // carrier averages to one half. The S-meter reads that audio.

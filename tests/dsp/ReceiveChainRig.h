@@ -13,13 +13,17 @@
 #include "dsp/QELVO.h"
 #include "dsp/ReceiveLinks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
+#include <random>
 #include <vector>
 
 // The receive chain as power on leaves it: fresh filter objects, the sideband, phasing and
-// AF filters on and designed for the AF band, the IF filter off, AGC off at unit output
-// level, nothing connected. Run streams synthesized blocks through a chain.
+// AF filters on and designed for the AF band, the IF filter off, AGC off (its gain ceiling
+// at the default) at unit output level, nothing connected. Run streams synthesized blocks
+// through a chain.
 struct ReceiveChainRig
 {
     using Signal = std::function<double(int64_t)>;   // sample value at a stream position
@@ -51,6 +55,7 @@ struct ReceiveChainRig
         PeakBinIndex = 0;
         ApplyAGCAttack(25);
         ApplyAGCDecay(50);
+        ApplyAGCMaxGain(AGCMaxGainDefault);
         AGCDelayLine.fill(0.0f);
         FillAGCDelayLine();
         AGCLastGain = 0.0f;
@@ -102,6 +107,50 @@ inline ReceiveChainRig::Signal AMSignal(double carrierHz, double amplitude, doub
     return [=](int64_t n) {
         return amplitude * (1.0 + depth * std::cos(Radians(toneHz, n))) * std::cos(Radians(carrierHz, n));
     };
+}
+
+// The amplitude of a tone at dBFS decibels below full scale (32767).
+inline double AtDBFS(double dbfs)
+{
+    return 32767.0 * std::pow(10.0, dbfs / 20.0);
+}
+
+// Gaussian noise of the given rms, the same at every call for a seed.
+inline ReceiveChainRig::Signal Noise(double rms, unsigned seed, int blocks)
+{
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> gauss(0.0, rms);
+    std::vector<double> samples(static_cast<size_t>(blocks) * BlockSize);
+    for (double& sample : samples)
+        sample = gauss(generator);
+    return [samples = std::move(samples)](int64_t n) { return samples.at(static_cast<size_t>(n)); };
+}
+
+inline double Rms(const std::vector<float>& out)
+{
+    double power = 0.0;
+    for (const float sample : out)
+        power += static_cast<double>(sample) * sample;
+    return std::sqrt(power / static_cast<double>(out.size()));
+}
+
+// The amplitude of the output's strongest spectral line (its DC bin and the one beside it
+// left out), from a Hann-windowed transform of the whole output.
+inline double StrongestLine(const std::vector<float>& out)
+{
+    const size_t n = out.size();
+    std::vector<std::complex<double>> windowed(n);
+    double windowSum = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * DspTest::Pi * static_cast<double>(k) / static_cast<double>(n));
+        windowed[k] = w * out[k];
+        windowSum += w;
+    }
+    const std::vector<std::complex<double>> roots = DspTest::UnitRoots(n, -1);
+    double strongest = 0.0;
+    for (size_t bin = 2; bin < n / 2; ++bin)
+        strongest = std::max(strongest, 2.0 * std::abs(DspTest::DirectBin(windowed, roots, bin)) / windowSum);
+    return strongest;
 }
 
 inline double ToneAmplitude(const std::vector<float>& out, double hz)

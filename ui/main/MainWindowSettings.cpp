@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/TryStep.h"
 #include "core/frmLog.h"
+#include "dsp/AGCAndOutputLevel.h"
 #include "dsp/QELVO.h"
 #include "dsp/ReceiveState.h"
 #include "platform/AppPaths.h"
@@ -178,6 +179,9 @@ void RestoreSettings(float& noiseFloor)
         SaveRecordingsPath = AppPaths::ProgramFolder();
     Read("PhaseBitCorrection", PhaseBitCorrection, current(PhaseBitCorrection), ToBool);
     Read("FlipIQ", FlipIQ, current(FlipIQ), ToBool);
+    int32_t agcMaxGain = AGCMaxGainDecibels;
+    ReadIndex("AGCMaxGain", agcMaxGain, AGCMaxGainDefault, AGCMaxGainLimit, ToLong);
+    ApplyAGCMaxGain(agcMaxGain);
     AddLog("RestoreSettings : End");
 }
 
@@ -223,6 +227,7 @@ void SaveSettings(float noiseFloor, const QELVODX8* soundCard)
     write("ScopeSource", ScopeSource);
     write("NBOn", NBOn);
     write("NB", Numeric::Str(ScrollLabels[9].Value));
+    write("AGCMaxGain", AGCMaxGainDecibels);
     write("CurrentPlaybackDevice", soundCard ? soundCard->CurrentPlaybackDevice() : 1);
     write("CurrentCaptureDevice", soundCard ? soundCard->CurrentCaptureDevice() : 1);
     write("CurrentPlaybackDeviceName", soundCard ? soundCard->CurrentPlaybackDeviceName() : std::string());

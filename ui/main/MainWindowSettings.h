@@ -30,7 +30,7 @@ int32_t StoredDisplayMode();
 // The capture and playback devices: their names, and their numbers, 1 (the first device)
 // when none is stored or the one stored is not among the devices listed.
 void RestoreSoundDevices(QELVODX8& soundCard);
-// All 41 keys, each from the value in force (no sound card: device 1, no name).
+// All 42 keys, each from the value in force (no sound card: device 1, no name).
 void SaveSettings(float noiseFloor, const QELVODX8* soundCard);
 
 } // namespace MainWindowSettings

@@ -1,6 +1,7 @@
 #include "ui/main/ReceivePanel.h"
 
 #include "core/PublicVars.h"
+#include "dsp/AGCAndOutputLevel.h"
 #include "ui/common/ClickRule.h"
 #include "ui/common/Dial.h"
 #include "ui/common/FormControls.h"
@@ -10,6 +11,7 @@
 #include "ui/main/PanelBuilder.h"
 
 #include <QCheckBox>
+#include <QSpinBox>
 
 #include <initializer_list>
 #include <vector>
@@ -110,6 +112,12 @@ void ReceivePanel::CreateLevelControls(QWidget* container)
                         {"Normal", "Normal (AM)", {300, 480, 840, 240}},
                         {"Slow", "Slow (SSB)", {1170, 480, 660, 240}},
                         {"u", "", {1860, 480, 420, 240}}});
+    txtAGCMaxGain = Make<QSpinBox>(frAGC, "txtAGCMaxGain", {1740, 240, 600, 240});
+    txtAGCMaxGain->setRange(0, AGCMaxGainLimit);
+    txtAGCMaxGain->setSuffix(" dB");
+    txtAGCMaxGain->setButtonSymbols(QAbstractSpinBox::NoButtons);   // the wheel and the keys step it
+    txtAGCMaxGain->setFrame(false);
+    txtAGCMaxGain->setValue(AGCMaxGainDecibels);
     MakeLabel(frAGC, "lblAGCAttackDesc", "Att", {120, 750, 360, 180});
     sldAGCAttack = MakeSlider(frAGC, "sldAGCAttack", Qt::Horizontal, {480, 720, 1290, 210}, 5, 1000);
     lblAGCAttack = MakeLabel(frAGC, "lblAGCAttack", "5.0", {1800, 750, 540, 180});

@@ -14,6 +14,7 @@ class Frame;
 class Label;
 class QCheckBox;
 class QEvent;
+class QSpinBox;
 class QWidget;
 class Slider;
 
@@ -73,6 +74,9 @@ public:
     // Sliders (ReceivePanel_Sliders.cpp); the edge sliders' index is 0 low, 1 high.
     void sldAGCAttack_Change();
     void sldAGCDecay_Change();
+    // The AGC's largest gain, in decibels; ShowAGCMaxGain puts the one in force in the box.
+    void txtAGCMaxGain_Change();
+    void ShowAGCMaxGain();
     void sldBalance_Change();
     void sldBW_Change(int Index);
     void sldBW_MouseDown(int Index, int Button);
@@ -136,6 +140,7 @@ public:
     Slider* sldAGCDecay = nullptr;
     Label* lblAGCAttack = nullptr;
     Label* lblAGCDecay = nullptr;
+    QSpinBox* txtAGCMaxGain = nullptr;
     Frame* frNB = nullptr;
     QCheckBox* chkNB = nullptr;
     Dial* dialNB = nullptr;

@@ -20,6 +20,7 @@
 
 #include <QEvent>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include <cmath>
 
@@ -66,6 +67,7 @@ void ReceivePanel::ConnectSliders()
     connect(sldAGCAttack, &Slider::Scroll, this, &ReceivePanel::sldAGCAttack_Change);
     connect(sldAGCDecay, &Slider::Change, this, &ReceivePanel::sldAGCDecay_Change);
     connect(sldAGCDecay, &Slider::Scroll, this, &ReceivePanel::sldAGCDecay_Change);
+    connect(txtAGCMaxGain, &QSpinBox::valueChanged, this, &ReceivePanel::txtAGCMaxGain_Change);
     connect(sldBalance, &Slider::Change, this, &ReceivePanel::sldBalance_Change);
     connect(sldBalance, &Slider::Scroll, this, &ReceivePanel::sldBalance_Change);
     for (int index = 0; index < 2; ++index) {
@@ -114,6 +116,19 @@ void ReceivePanel::sldAGCDecay_Change()
     // The chain takes the decay in tenths of a millisecond: whole milliseconds here.
     ApplyAGCDecay(MouseOverS::AGCDecay * 10.0);
     sldAGCDecay->setToolTip(Text("AGC Decay=" + Numeric::Str(MouseOverS::AGCDecay) + " mS"));
+}
+
+void ReceivePanel::txtAGCMaxGain_Change()
+{
+    ApplyAGCMaxGain(txtAGCMaxGain->value());
+    txtAGCMaxGain->setToolTip(Text("AGC Max Gain=" + Numeric::Str(AGCMaxGainDecibels) + " dB"));
+}
+
+void ReceivePanel::ShowAGCMaxGain()
+{
+    const QSignalBlocker quiet(txtAGCMaxGain);
+    txtAGCMaxGain->setValue(AGCMaxGainDecibels);
+    txtAGCMaxGain_Change();
 }
 
 void ReceivePanel::sldBalance_Change()

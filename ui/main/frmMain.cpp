@@ -217,6 +217,7 @@ void frmMain::ShowRestoredSettings()
     // The statistics switch shows the restored choice (the smaller sizes switch it off).
     Statistics->ShowPerfStatsOn();
     Receive->chkFlipIQ->setChecked(FlipIQ);
+    Receive->ShowAGCMaxGain();
     DisplaySize->optDisplaySize.Select(DisplayMode);
 }
 

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <optional>
 
@@ -30,9 +31,9 @@ bool ShowsItsState(const QWidget* control, std::optional<uint32_t> labelColourGi
     return button && labelColourGiven && FormControls::ForeColour(control) != *labelColourGiven;
 }
 
-// Every control by its kind: frames, labels, option buttons and check boxes on the window's
-// back colour with their scheme text colour; text, picture and combo boxes and shapes on the
-// window's back colour. Command buttons and the hover images keep their look, and so does
+// Every control by its kind: frames, labels, option buttons, check boxes and spin boxes on the
+// window's back colour with their scheme text colour; text, picture and combo boxes and shapes
+// on the window's back colour. Command buttons and the hover images keep their look, and so does
 // the text colour of a button that shows its state.
 void ColourByKind(QWidget* control, uint32_t back, const SDRColourScheme& scheme,
                   std::optional<uint32_t> labelColourGiven)
@@ -47,7 +48,7 @@ void ColourByKind(QWidget* control, uint32_t back, const SDRColourScheme& scheme
         FormControls::SetBackColour(control, back);
         FormControls::SetForeColour(control, Colour(scheme.SDRFrameNormalColour));
     } else if (qobject_cast<QLabel*>(control) || qobject_cast<QRadioButton*>(control) ||
-               qobject_cast<QCheckBox*>(control)) {
+               qobject_cast<QCheckBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)) {
         FormControls::SetBackColour(control, back);
         if (!ShowsItsState(control, labelColourGiven))
             FormControls::SetForeColour(control, Colour(scheme.SDRLabelColour));

@@ -3,12 +3,14 @@
 #include "core/Globals.h"
 #include "core/PublicVars.h"
 #include "core/frmLog.h"
+#include "dsp/AGCAndOutputLevel.h"
 #include "dsp/QELVO.h"
 #include "platform/AppPaths.h"
 #include "ui/main/MainWindowSettings.h"
 
 #include <QFile>
 #include <QListWidget>
+#include <QSpinBox>
 
 #include <functional>
 #include <QRegularExpression>
@@ -48,13 +50,13 @@ protected:
     static void Store(const std::string& key, const std::string& text) { Settings::SaveSetting("frmMain", key, text); }
 };
 
-TEST_F(MainWindowSettings, ClosingWritesAll41KeysInTheirOrder)
+TEST_F(MainWindowSettings, ClosingWritesAll42KeysInTheirOrder)
 {
     const QStringList expected = {
         "SDRModelNo", "SDRBackgroundColour", "SDRFrameFocusColour", "SDRFrameNormalColour", "SDRLabelColour",
         "SDRTuningColour", "ScrollableLabelFocusColour", "ScrollableLabelNormalColour", "CurrentMainBandIndex",
         "NoiseFloor", "DisplayMode", "PerfStatsOn", "UseSPL", "ShaftAutoRate", "EnableShaftEncoder",
-        "ScrollWheelEnableOverScope", "ScopeSource", "NBOn", "NB", "CurrentPlaybackDevice", "CurrentCaptureDevice",
+        "ScrollWheelEnableOverScope", "ScopeSource", "NBOn", "NB", "AGCMaxGain", "CurrentPlaybackDevice", "CurrentCaptureDevice",
         "CurrentPlaybackDeviceName", "CurrentCaptureDeviceName", "AutoDDSRefresh", "MouseOverS.HiLiteBorder", "KBDSupport", "DRM.RunDreamOnDRM", "DRM.MuteAFOnDRM",
         "DRM.CloseSoundcardOnDRM", "DRM.PathToDream", "DRM.DreamProgArgs", "DRM.DreamWindowStyle",
         "DRM.DreamCloseOnExit", "DRM.DreamCloseOnModeChange", "AutoTrackPresets", "FormCaptionOffOnPwrOn",
@@ -65,6 +67,7 @@ TEST_F(MainWindowSettings, ClosingWritesAll41KeysInTheirOrder)
     EXPECT_EQ(Settings::GetSetting("frmMain", "NoiseFloor"), "1234567") << "whole hundred-thousandths, floored";
     EXPECT_EQ(Settings::GetSetting("frmMain", "AutoDDSRefresh"), "False");
     EXPECT_EQ(Settings::GetSetting("frmMain", "DDSIFType"), "0");
+    EXPECT_EQ(Settings::GetSetting("frmMain", "AGCMaxGain"), "50");
 }
 
 // A stored noise floor that single precision cannot give back exactly is written back as it
@@ -79,7 +82,7 @@ TEST_F(MainWindowSettings, AStoredNoiseFloorSurvivesEveryRun)
 }
 
 // Every key read back, each in its own text form (the path under a key spelt in other case).
-TEST_F(MainWindowSettings, StartUpRestoresThe30Keys)
+TEST_F(MainWindowSettings, StartUpRestoresThe31Keys)
 {
     const std::pair<const char*, const char*> stored[] = {
         {"CurrentMainBandIndex", "3"}, {"NoiseFloor", "1500000"}, {"DisplayMode", "3"}, {"ScopeSource", "2abc"},
@@ -91,7 +94,7 @@ TEST_F(MainWindowSettings, StartUpRestoresThe30Keys)
         {"DRM.DreamWindowStyle", "3"}, {"DRM.DreamCloseOnExit", "0"}, {"DRM.DreamCloseOnModeChange", "True"},
         {"KBDSupport", "True"}, {"AutoTrackPresets", "false"}, {"FormCaptionOffOnPwrOn", "True"},
         {"AutoStartSDR", "False"}, {"SAVERECORDINGSPATH", "/data/rec"}, {"PhaseBitCorrection", "True"},
-        {"FlipIQ", "True"}, {"SDRModelNo", "0"}};
+        {"FlipIQ", "True"}, {"SDRModelNo", "0"}, {"AGCMaxGain", "65"}};
     Restart([&] {
         for (const auto& [key, text] : stored)
             Store(key, text);
@@ -112,6 +115,8 @@ TEST_F(MainWindowSettings, StartUpRestoresThe30Keys)
     EXPECT_EQ(PublicVars::DreamProgArgs, "-p");
     EXPECT_EQ(DreamWindowStyle, 3);
     EXPECT_EQ(SaveRecordingsPath, "/data/rec");
+    EXPECT_EQ(AGCMaxGainDecibels, 65);
+    EXPECT_EQ(window->Receive->txtAGCMaxGain->value(), 65) << "the AGC frame shows it";
 }
 
 // A first run: the table's defaults, and the values in force where the default is the
@@ -125,6 +130,7 @@ TEST_F(MainWindowSettings, AnEmptySectionGivesTheDefaultsAndBadTextLeavesTheValu
         Store("ScopeSource", "abc");
         Store("DisplayMode", "abc");
         Store("DRM.DreamWindowStyle", "7");
+        Store("AGCMaxGain", "121");
         Store("SDRModelNo", "x1");
         AutoTrackPresets = PerfStatsOn = false;
         PublicVars::DreamCloseOnExit = false;
@@ -139,6 +145,7 @@ TEST_F(MainWindowSettings, AnEmptySectionGivesTheDefaultsAndBadTextLeavesTheValu
     EXPECT_TRUE(AutoTrackPresets && PublicVars::DreamCloseOnExit);
     EXPECT_FALSE(PerfStatsOn);
     EXPECT_EQ(DreamWindowStyle, 1);
+    EXPECT_EQ(AGCMaxGainDecibels, AGCMaxGainDefault);
     EXPECT_FLOAT_EQ(window->SMeter->NoiseFloor, 10.0f);
     EXPECT_TRUE(PhaseBitCorrection && FlipIQ);
     EXPECT_EQ(CurrentMainBandIndex, 5);

@@ -1,5 +1,6 @@
 #include "MainWindowRig.h"
 #include "core/Numeric.h"
+#include "dsp/AGCAndOutputLevel.h"
 #include "dsp/MakeFilters.h"
 #include "dsp/ReceiveDefaults.h"
 #include "ui/common/Dial.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <cmath>
 #include <numbers>
@@ -180,6 +182,10 @@ TEST_F(ReceiveControls, SlidersSetTheirValuesAndToolTips)
     window->Receive->sldAGCDecay->SetValue(105);
     EXPECT_EQ(MouseOverS::AGCDecay, 10);
     EXPECT_EQ(AGCDecayLength, 480);
+    window->Receive->txtAGCMaxGain->setValue(60);
+    EXPECT_FLOAT_EQ(AGCMaxGain, 1000.0f);
+    EXPECT_EQ(window->Receive->txtAGCMaxGain->toolTip(), "AGC Max Gain=60 dB");
+    window->Receive->txtAGCMaxGain->setValue(AGCMaxGainDefault);
     window->Receive->sldBalance->SetValue(-250);
     EXPECT_EQ(window->Receive->sldBalance->toolTip(), "IQ Imbalance=0.0250");
 
