@@ -305,35 +305,39 @@ TEST(PlaybackBridgeReserve, AStreamThatStillHoldsABlockIsGivenWhatThereIsAndPlay
     }
 }
 
-// The server tells that the stream ran dry, and asks for less than it plays out before it plays
-// again, as it does when it asks in parts: the request is answered in full, the FIFO's sound
-// first, so that the stream holds its pre-buffer. Given what the FIFO has, and no more, it would
-// wait for seconds: the server asks for nothing more until it plays. Once answered in full, the
-// stream plays on from its reserve again.
+// The server tells that the stream ran dry, a block after its latest call or just after it (its
+// own underrun, as a sink converting to 44.1 kHz makes one while every call is answered), and asks
+// for less than it plays out before it plays again, as it does when it asks in parts: the request
+// is answered in full, the FIFO's sound first, so that the stream holds its pre-buffer. Given what
+// the FIFO has, and no more, it would wait for seconds: the server asks for nothing more until it
+// plays. Once answered in full, the stream plays on from its reserve again.
 TEST(PlaybackBridgeReserve, ARequestAfterTheServerRanDryIsAnsweredInFull)
 {
-    PlaybackBridge bridge;
-    bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
-    bridge.Reset(TargetBlocks, 2 * BlockFrames, true);
-    ToneBlocks tone(1);
-    std::vector<int16_t> call(BlockFrames);
-    PacedPushes paced(bridge);
-    for (int block = 0; block < 3; ++block)
-        paced.Push(tone.Next());
-    ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
-    ASSERT_EQ(std::count(call.begin(), call.end(), 0), 0) << "playing";
-    ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+    for (const double toldAfterBlocks : {1.0, 0.1}) {
+        SCOPED_TRACE("told " + std::to_string(toldAfterBlocks) + " blocks after the latest call");
+        PlaybackBridge bridge;
+        bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
+        bridge.Reset(TargetBlocks, 2 * BlockFrames, true);
+        ToneBlocks tone(1);
+        std::vector<int16_t> call(BlockFrames);
+        PacedPushes paced(bridge);
+        for (int block = 0; block < 3; ++block)
+            paced.Push(tone.Next());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+        ASSERT_EQ(std::count(call.begin(), call.end(), 0), 0) << "playing";
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
 
-    simulatedNanoseconds += std::llround(BlockSeconds * 1e9);
-    bridge.DeviceRanDry();
-    call.resize(BlockFrames + 600);   // the FIFO holds a block
-    EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
-    EXPECT_EQ(std::count(call.begin(), call.begin() + BlockFrames, 0), 0) << "the FIFO's sound first";
-    EXPECT_EQ(std::count(call.begin() + BlockFrames, call.end(), 0), 600);
+        simulatedNanoseconds += std::llround(toldAfterBlocks * BlockSeconds * 1e9);
+        bridge.DeviceRanDry();
+        call.resize(BlockFrames + 600);   // the FIFO holds a block
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+        EXPECT_EQ(std::count(call.begin(), call.begin() + BlockFrames, 0), 0) << "the FIFO's sound first";
+        EXPECT_EQ(std::count(call.begin() + BlockFrames, call.end(), 0), 600);
 
-    call.resize(BlockFrames);
-    EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), 0u) << "plays on from its reserve";
-    EXPECT_EQ(bridge.TakeEvents().SilentFrames, 600);
+        call.resize(BlockFrames);
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), 0u) << "plays on from its reserve";
+        EXPECT_EQ(bridge.TakeEvents().SilentFrames, 600);
+    }
 }
 
 // A sound server's stream that asks for a block and a half at a call, its calls drifting slowly
