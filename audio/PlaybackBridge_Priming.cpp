@@ -88,7 +88,9 @@ void PlaybackBridge::DeviceRanDry()
 // The device lost time: its thread was held up. If the main thread was held with it, as when
 // the whole program is, the blocks captured meanwhile are still to come: the sound waits for
 // them, so that they are trimmed inside the hole rather than after the sound is back, where
-// leaving them out would be heard as a splice.
+// leaving them out would be heard as a splice. A device that tells what it holds waits so only for
+// a backlog of at least the target: the sound the FIFO holds would all be left out once it came.
+// A smaller one is no reason for silence: the FIFO's sound is played at once.
 void PlaybackBridge::LoseTime(int64_t now)
 {
     lostTimeNanoseconds_ = now;
