@@ -166,6 +166,7 @@ private:
     bool tellsReserve_ = false;     // the device's latest call told what it holds
     bool answerInFull_ = false;     // the device ran dry by its own word since it was answered in full
     bool waitsForBacklog_ = true;   // after a hold-up, the sound waits for the main thread's backlog
+    int64_t heldAfterCall_ = 0;     // what a device that tells its reserve held after its latest call
     int64_t primingQueued_ = -1;    // queued at the device's latest call while priming
     int64_t silenceSincePush_ = 0;  // frames of silence played since then
     std::atomic<bool> priming_{true};

@@ -38,6 +38,7 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     const bool priming = priming_.load(std::memory_order_relaxed);
     if (priming && !Primed(samples, frames)) {
         answerInFull_ = false;
+        heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + frames;
         return frames;
     }
     if (!priming)
@@ -53,8 +54,10 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     StampRead(now, playsOn ? frames - given : 0, playedFrames);
     soundStarted_ = soundStarted_ || given > 0;
     if (given < frames) {
-        if (playsOn)
+        if (playsOn) {
+            heldAfterCall_ = reserveFrames + given;
             return given;
+        }
         PlaySilence(samples.subspan(static_cast<size_t>(given * channels_)), true);
         // A device that tells what it holds now holds all the sound there was and its
         // pre-buffer: it plays on, and only one given nothing waits for the FIFO's target.
@@ -67,17 +70,23 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
         priming_.store(false, std::memory_order_release);
     }
     answerInFull_ = false;
+    heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + frames;
     return frames;
 }
 
 // Calls further apart than the device's reserve lasts tell of a device held up, where it does
-// not tell what it holds. One that does ran dry only where it says it holds nothing: a server's
-// stream that still holds sound after a long gap between its requests played on meanwhile, and
-// is given all it asks for.
+// not tell what it holds. One that does ran dry only where it says it holds nothing, or where the
+// time since its latest call outlasts what it held after it, and a block its sink may hold beside:
+// its read position overtook what was written. A server's stream that still holds sound after a
+// long gap between its requests played on meanwhile, and is given all it asks for. The latter
+// holds where the server's requests are stale: the client library hands the requests a stopped
+// program missed on one by one, each telling of the reserve as it was before the rest.
 bool PlaybackBridge::RanDryBetweenCalls(int64_t now, int64_t reserveFrames) const
 {
-    const bool longGap = now - stampNanoseconds_.load(std::memory_order_relaxed) > heldGapNanoseconds_;
-    return longGap && reserveFrames <= 0;
+    const int64_t gap = now - stampNanoseconds_.load(std::memory_order_relaxed);
+    if (gap <= heldGapNanoseconds_)
+        return false;
+    return !tellsReserve_ || reserveFrames <= 0 || FramesIn(gap) > heldAfterCall_ + blockFrames_;
 }
 
 // A device that still holds sound of its own plays on from it when the FIFO is short, unless it

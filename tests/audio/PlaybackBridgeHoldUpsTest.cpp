@@ -364,6 +364,21 @@ TEST(PlaybackBridgeHoldUps, AStreamThatRanDryIsGivenSoundAtOnceAndLosesOnlyTheHo
     ExpectTheDelayAsItWas(rig, listener, target);
 }
 
+// A stopped program whose stream's requests, missed meanwhile, are handed on one by one after it,
+// each telling of the reserve the stream held before it: the time since the latest call outlasts
+// what the stream held then, so it ran dry, whatever the stale requests tell. The sound waits for
+// the backlog and leaves it out inside the hole, as for a stream that tells it holds nothing.
+TEST(PlaybackBridgeHoldUps, AStoppedProgramsStaleRequestsStillShowTheHoldUp)
+{
+    Listener listener(1, NominalRate, AwayFromTheHoldUp);
+    Rig rig({.FillFrames = 1024, .DeviceFrames = 2 * BlockFrames, .ServerStream = true, .StaleRequests = true}, listener);
+    const int64_t target = HoldTheProgram(rig, 0.03, 1);   // told after the stale requests
+    EXPECT_GE(rig.bridge.TakeEvents().TrimmedFrames, Frames(0.3) - target - BlockFrames);
+    EXPECT_EQ(listener.Holes(), 1);
+    EXPECT_LE(listener.SharpestBend(), 150) << "sound left out after the hole: a splice";
+    ExpectTheDelayAsItWas(rig, listener, target);
+}
+
 // A machine that stalls with its sound server for a tenth of a second, as a virtual machine
 // does: no backlog is coming, and the stream, played out meanwhile, asks for all it holds. It is
 // given the FIFO's sound at once, with no wait for a backlog and no silence of the bridge's own

@@ -95,6 +95,9 @@ struct RigSettings
     // for RequestSag of what it played less, and then for all it held back at once.
     double RequestSag = 0;
     double SagSeconds = 0;
+    // A server's stream whose requests missed while the device was held come one by one after
+    // it, each telling what the stream held before it, as the client library hands them on.
+    bool StaleRequests = false;
 };
 
 // The time the bridges read while a Rig runs.
@@ -398,6 +401,7 @@ private:
     {
         const int64_t fromStream = settings_.ServerStream ? std::min<int64_t>(held_, settings_.FillFrames) : 0;
         held_ -= fromStream;
+        ++missedCalls_;
         const auto silent = static_cast<size_t>((settings_.FillFrames - fromStream) * settings_.Channels);
         std::fill(heard_.begin(), heard_.end(), int16_t{0});
         listener_.Hear(std::span(heard_).first(silent));
@@ -429,6 +433,14 @@ private:
             listener_.Hear(asked_);
             return;
         }
+        // No more than the stream holds: the server asks for nothing beyond it.
+        for (; settings_.StaleRequests && missedCalls_ > 0 && held_ + settings_.FillFrames <= settings_.DeviceFrames; --missedCalls_) {
+            asked_.resize(static_cast<size_t>(settings_.FillFrames * settings_.Channels));
+            const size_t given = bridge.FillWithReserve(asked_, settings_.DeviceFrames - settings_.FillFrames, -1);
+            held_ += static_cast<int64_t>(given) / settings_.Channels;
+            listener_.Hear(std::span(asked_).first(given));
+        }
+        missedCalls_ = 0;
         held_ = std::max<int64_t>(held_ - settings_.FillFrames, 0);
         const auto asked = static_cast<size_t>((settings_.DeviceFrames - held_ - HeldBack()) * settings_.Channels);
         asked_.resize(asked);
@@ -454,6 +466,7 @@ private:
     std::vector<int16_t> heard_;
     std::vector<int16_t> asked_;
     int64_t held_ = 0;   // by a server's stream
+    int64_t missedCalls_ = 0;   // while the device was held
     bool firstRequest_ = true;
     double heldBack_ = 0;
 
