@@ -20,8 +20,9 @@ class VResampler;
 // - A device that finds the FIFO empty plays silence for the time that was missed and the
 //   FIFO waits until it holds its target again; if the hold-up was longer than the target,
 //   the sound that piled up meanwhile is trimmed once, down to the target. A device that
-//   holds enough of its own (FillWithReserve) is given what the FIFO has instead, and plays
-//   on from its reserve until the next push.
+//   tells what it holds (FillWithReserve) is given what the FIFO has instead, and plays on
+//   from its reserve until the next push; it counts as held up only where it ran dry by its
+//   own word, and is then given the FIFO's sound at once, its call answered in full.
 // - A device that begins to take sound only after the capture has gone on for longer than the
 //   delay (a sound server's sink that first plays out what it had rendered ahead), or a capture
 //   that hands its first blocks on at once, starts with the newest sound, at the delay: what
@@ -84,6 +85,8 @@ public:
 
 private:
     enum class Steering { Holding, Acquiring, Gliding };
+    // The reserve of a device that does not tell what it holds (Fill).
+    static constexpr int64_t UntoldReserve = -1;
     // How long the sound, ready to start, waits for the capture's pace, or again after a hole for
     // the backlog of a main thread that was held up, in blocks.
     static constexpr int64_t BacklogWaitBlocks = 3;
@@ -118,6 +121,8 @@ private:
     // The device's thread.
     int64_t Queued() const;
     int64_t Give(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames);
+    bool RanDryBetweenCalls(int64_t now, int64_t reserveFrames) const;
+    bool PlaysOnFromItsReserve(int64_t reserveFrames) const;
     void Copy(std::span<int16_t> samples, int64_t frames);
     void PlaySilence(std::span<int16_t> samples, bool counted);
     bool Primed(std::span<int16_t> samples, int64_t frames);
@@ -158,6 +163,10 @@ private:
     int64_t backlogWaitFrames_ = 0; // silence left to play while waiting for it
     int64_t lostTimeNanoseconds_ = 0;   // when the device found it had been held up
     bool soundStarted_ = false;
+    bool tellsReserve_ = false;     // the device's latest call told what it holds
+    bool answerInFull_ = false;     // the device ran dry by its own word since it was answered in full
+    bool waitsForBacklog_ = true;   // after a hold-up, the sound waits for the main thread's backlog
+    int64_t heldAfterCall_ = 0;     // what a device that tells its reserve held after its latest call
     int64_t primingQueued_ = -1;    // queued at the device's latest call while priming
     int64_t silenceSincePush_ = 0;  // frames of silence played since then
     std::atomic<bool> priming_{true};

@@ -14,7 +14,7 @@ int64_t PlaybackBridge::Queued() const
 
 void PlaybackBridge::Fill(std::span<int16_t> samples)
 {
-    Give(samples, 0, -1);
+    Give(samples, UntoldReserve, -1);
 }
 
 size_t PlaybackBridge::FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames)
@@ -24,25 +24,28 @@ size_t PlaybackBridge::FillWithReserve(std::span<int16_t> samples, int64_t reser
 
 // The frames given: all of them, sound or silence, unless the device's reserve outlasts a push
 // that is late, as a capture handed on 20 ms at a time makes them: the FIFO's fill, where the
-// device takes a block at a call, cannot cover that lateness as well. The reserve and what is
-// given must then make a call's worth, a block, so that the device plays on until its next
-// call, when the push has come; a reserve of less than half a block is a device that ran dry
-// or nearly, which waits for the FIFO's target again.
+// device takes a block at a call, cannot cover that lateness as well. A device that tells what
+// it holds is then given what the FIFO has, and plays on from its reserve until its next call,
+// when the push has come. A device that holds nothing, or was told to have run dry, plays
+// nothing until it holds its pre-buffer: its call is answered in full, the FIFO's sound first.
 int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames)
 {
     const int64_t frames = static_cast<int64_t>(samples.size()) / channels_;
     const int64_t now = Now();
-    if (soundStarted_ && !priming_.load(std::memory_order_relaxed) &&
-        now - stampNanoseconds_.load(std::memory_order_relaxed) > heldGapNanoseconds_)
-        LoseTime(now);   // this thread was held up
+    tellsReserve_ = reserveFrames != UntoldReserve;
+    if (soundStarted_ && !priming_.load(std::memory_order_relaxed) && RanDryBetweenCalls(now, reserveFrames))
+        LoseTime(now);
     const bool priming = priming_.load(std::memory_order_relaxed);
-    if (priming && !Primed(samples, frames))
+    if (priming && !Primed(samples, frames)) {
+        answerInFull_ = false;
+        heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + frames;
         return frames;
+    }
     if (!priming)
         WatchForBacklog(frames);
     const int64_t given = std::min(Queued(), frames);
     Copy(samples, given);
-    const bool playsOn = given < frames && !priming && 2 * reserveFrames >= blockFrames_ && reserveFrames + given >= blockFrames_;
+    const bool playsOn = given < frames && !priming && PlaysOnFromItsReserve(reserveFrames);
     // A device that plays on counts as having read all it asked for: it plays at its own pace
     // meanwhile and asks for the rest at its next call. Counted as it was given, its read count
     // would lag by what was left out until then, and the fill would seem that much higher; how
@@ -51,15 +54,47 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     StampRead(now, playsOn ? frames - given : 0, playedFrames);
     soundStarted_ = soundStarted_ || given > 0;
     if (given < frames) {
-        if (playsOn)
+        if (playsOn) {
+            heldAfterCall_ = reserveFrames + given;
             return given;
+        }
         PlaySilence(samples.subspan(static_cast<size_t>(given * channels_)), true);
-        StartPriming();
+        // A device that tells what it holds now holds all the sound there was and its
+        // pre-buffer: it plays on, and only one given nothing waits for the FIFO's target.
+        if (!tellsReserve_ || given == 0)
+            StartPriming();
+        else
+            priming_.store(false, std::memory_order_release);
     } else if (priming) {
         // Only now, so that the main thread follows the device from this call's stamp on.
         priming_.store(false, std::memory_order_release);
     }
+    answerInFull_ = false;
+    heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + frames;
     return frames;
+}
+
+// Calls further apart than the device's reserve lasts tell of a device held up, where it does
+// not tell what it holds. One that does ran dry only where it says it holds nothing, or where the
+// time since its latest call outlasts what it held after it, and a block its sink may hold beside:
+// its read position overtook what was written. A server's stream that still holds sound after a
+// long gap between its requests played on meanwhile, and is given all it asks for. The latter
+// holds where the server's requests are stale: the client library hands the requests a stopped
+// program missed on one by one, each telling of the reserve as it was before the rest.
+bool PlaybackBridge::RanDryBetweenCalls(int64_t now, int64_t reserveFrames) const
+{
+    const int64_t gap = now - stampNanoseconds_.load(std::memory_order_relaxed);
+    if (gap <= heldGapNanoseconds_)
+        return false;
+    return !tellsReserve_ || reserveFrames <= 0 || FramesIn(gap) > heldAfterCall_ + blockFrames_;
+}
+
+// A device that still holds sound of its own plays on from it when the FIFO is short, unless it
+// ran dry since it was last answered in full: it then waits for its pre-buffer, and would ask for
+// nothing more.
+bool PlaybackBridge::PlaysOnFromItsReserve(int64_t reserveFrames) const
+{
+    return tellsReserve_ && reserveFrames > 0 && !answerInFull_;
 }
 
 size_t PlaybackBridge::Take(std::span<int16_t> samples)

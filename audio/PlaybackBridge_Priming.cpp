@@ -27,7 +27,10 @@ bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t frames)
         primingQueued_ = queued;
         silenceSincePush_ = 0;
     }
-    if (!ReadyToPlay(queued) || AwaitingBacklog(frames)) {
+    // A device that tells what it holds is given the FIFO's sound as soon as it is back: a
+    // silence while the FIFO refilled would only add to the hole the device played.
+    const bool ready = soundStarted_ && tellsReserve_ ? queued > 0 : ReadyToPlay(queued);
+    if (!ready || AwaitingBacklog(frames)) {
         PlaySilence(samples, soundStarted_);
         silenceSincePush_ += frames;
         return false;
@@ -66,13 +69,15 @@ void PlaybackBridge::WatchForBacklog(int64_t frames)
 // did not show is past, or was the server's own (a sink converting to 44.1 kHz can run the stream
 // dry while every call is answered in full): the FIFO holds what it held, and waiting for the
 // target again would only add a hole of the bridge's own. The device's read count may have
-// jumped against the time, though: the main thread follows it afresh, as after a hole.
+// jumped against the time, though: the main thread follows it afresh, as after a hole. Either way
+// the stream now plays nothing until it holds its pre-buffer: its next call is answered in full.
 void PlaybackBridge::DeviceRanDry()
 {
     const int64_t now = Now();
     const int64_t blockNanoseconds = longestGapNanoseconds_ / 2;
     if (lostTimeNanoseconds_ != 0 && now - lostTimeNanoseconds_ <= TellWindowBlocks * blockNanoseconds)
         return;
+    answerInFull_ = true;
     const bool calledSince = soundStarted_ && now - stampNanoseconds_.load(std::memory_order_relaxed) < blockNanoseconds / 2;
     if (calledSince)
         interruptions_.fetch_add(1, std::memory_order_release);
@@ -83,14 +88,18 @@ void PlaybackBridge::DeviceRanDry()
 // The device lost time: its thread was held up. If the main thread was held with it, as when
 // the whole program is, the blocks captured meanwhile are still to come: the sound waits for
 // them, so that they are trimmed inside the hole rather than after the sound is back, where
-// leaving them out would be heard as a splice.
+// leaving them out would be heard as a splice. A device that tells what it holds waits so only for
+// a backlog of at least the target: the sound the FIFO holds would all be left out once it came.
+// A smaller one is no reason for silence: the FIFO's sound is played at once.
 void PlaybackBridge::LoseTime(int64_t now)
 {
     lostTimeNanoseconds_ = now;
     const int64_t pushed = lastPushNanoseconds_.load(std::memory_order_acquire);
+    const int64_t backlog = FramesIn(now - pushed) - blockFrames_ / 2;
     if (soundStarted_)
-        awaitedWritten_ = written_.load(std::memory_order_acquire) + FramesIn(now - pushed) - blockFrames_ / 2;
+        awaitedWritten_ = written_.load(std::memory_order_acquire) + backlog;
     StartPriming();
+    waitsForBacklog_ = !tellsReserve_ || backlog >= primingTargetFrames_.load(std::memory_order_relaxed);
 }
 
 // The sound is ready but for the backlog of a held-up main thread: it waits, a while at most.
@@ -101,6 +110,8 @@ void PlaybackBridge::LoseTime(int64_t now)
 // left out of sound already heard, a later part of it was a splice.
 bool PlaybackBridge::AwaitingBacklog(int64_t frames)
 {
+    if (soundStarted_ && !waitsForBacklog_)
+        return false;
     const int64_t awaited = std::max(awaitedWritten_, backlogEnd_.load(std::memory_order_acquire));
     const bool backlogIn = soundStarted_ && written_.load(std::memory_order_acquire) >= awaited;
     if (backlogIn || backlogWaitFrames_ <= 0 || CaptureBackAtItsPace())
@@ -155,14 +166,19 @@ bool PlaybackBridge::TrimBacklog(int64_t queued, int64_t frames, int64_t slack)
     return true;
 }
 
+// What the FIFO keeps ahead of a call of the given frames: after it, the FIFO holds the target
+// less half a call, as after a call at the device's usual pace. A call for more than a block
+// refills a device that ran dry: all of it is kept beyond half a block, which leaving out would
+// only lower the delay below its target.
 int64_t PlaybackBridge::KeptFrames(int64_t frames) const
 {
-    return primingTargetFrames_.load(std::memory_order_relaxed) + frames / 2;
+    return primingTargetFrames_.load(std::memory_order_relaxed) + frames - std::min<int64_t>(frames, blockFrames_) / 2;
 }
 
 void PlaybackBridge::StartPriming()
 {
     trimDue_ = true;
+    waitsForBacklog_ = true;
     backlogWaitFrames_ = BacklogWaitBlocks * blockFrames_;
     pacedPushesAtPriming_ = pacedPushes_.load(std::memory_order_acquire);
     primingQueued_ = -1;

@@ -310,10 +310,79 @@ TEST(PlaybackBridgeHoldUps, AnUnderrunToldAfterTheCallsShowedTheHoldUpAddsNoWait
     }
 }
 
+// A busy machine holds the sound server's client thread up for 100 ms now and then, longer than
+// the gap between calls that would tell of a device held up, while the stream still holds sound:
+// no hold-up, whether the main thread went on meanwhile or was held up with it. The stream plays on
+// from what it holds and is given all it asks for at its next call, or what the FIFO has until the
+// main thread's backlog comes: no silence is written while the FIFO holds sound, nothing is left
+// out, the sound never breaks and the pitch never moves.
+TEST(PlaybackBridgeHoldUps, ARequestGapWithSoundStillInTheServerIsNoHoldUp)
+{
+    for (const double mainThreadHeld : {0.0, 0.12}) {
+        SCOPED_TRACE("the main thread held for " + std::to_string(mainThreadHeld) + " s");
+        Listener listener(1, NominalRate, [](int64_t window) { return window >= 1; });
+        Rig rig({.FillFrames = 1024, .DeviceFrames = 3 * BlockFrames, .DeviceFramesAtReset = BlockFrames, .ServerStream = true},
+                listener);
+        const auto stillRatio = [&] { ASSERT_EQ(rig.bridge.Ratio(), 1.0); };
+        rig.Run(Blocks(10), stillRatio);
+        for (int holdUp = 0; holdUp < 10; ++holdUp) {
+            rig.HoldDeviceThread(0.08);   // four calls: 107 ms from the one before to the one after
+            if (mainThreadHeld > 0)
+                rig.HoldMainThread(mainThreadHeld);
+            rig.Run(Blocks(3), stillRatio);
+        }
+        rig.Run(Blocks(10), stillRatio);
+        const PlaybackBridge::Events events = rig.bridge.TakeEvents();
+        EXPECT_EQ(events.SilentFrames, 0);
+        EXPECT_EQ(events.TrimmedFrames, 0);
+        EXPECT_EQ(listener.Holes(), 0);
+        EXPECT_LE(listener.SharpestBend(), 150) << "sound left out: a splice";
+        for (const Listener::Measured& measured : listener.Fits())
+            EXPECT_GE(measured.Fit.SnrDb, 80) << "window " << measured.Index;
+    }
+}
+
+// The client thread held up for longer than the stream holds: the server plays it out, plays
+// silence and tells of it. The stream is given sound at once when it asks again, with no silence
+// of the bridge's own: one hole, the server's, no longer than the hold-up less what the stream
+// held, and a call; and what is left out is no more than keeps the delay where it was, about the
+// hole's length, the delay kept within a block.
+TEST(PlaybackBridgeHoldUps, AStreamThatRanDryIsGivenSoundAtOnceAndLosesOnlyTheHole)
+{
+    Listener listener(1, NominalRate, AwayFromTheHoldUp);
+    Rig rig({.FillFrames = 1024, .DeviceFrames = 3 * BlockFrames, .ServerStream = true}, listener);
+    rig.Run(Blocks(20));
+    const int64_t target = rig.bridge.TargetFrames();
+    rig.HoldDeviceThread(0.2);
+    rig.Run(Blocks(1.0));
+    const PlaybackBridge::Events events = rig.bridge.TakeEvents();
+    const int64_t hole = Frames(0.2) - 3 * BlockFrames;
+    EXPECT_EQ(events.SilentFrames, 0);
+    EXPECT_EQ(listener.Holes(), 1);
+    EXPECT_LE(listener.LongestHoleFrames(), hole + 1024);
+    EXPECT_LE(events.TrimmedFrames, hole + BlockFrames);
+    ExpectTheDelayAsItWas(rig, listener, target);
+}
+
+// A stopped program whose stream's requests, missed meanwhile, are handed on one by one after it,
+// each telling of the reserve the stream held before it: the time since the latest call outlasts
+// what the stream held then, so it ran dry, whatever the stale requests tell. The sound waits for
+// the backlog and leaves it out inside the hole, as for a stream that tells it holds nothing.
+TEST(PlaybackBridgeHoldUps, AStoppedProgramsStaleRequestsStillShowTheHoldUp)
+{
+    Listener listener(1, NominalRate, AwayFromTheHoldUp);
+    Rig rig({.FillFrames = 1024, .DeviceFrames = 2 * BlockFrames, .ServerStream = true, .StaleRequests = true}, listener);
+    const int64_t target = HoldTheProgram(rig, 0.03, 1);   // told after the stale requests
+    EXPECT_GE(rig.bridge.TakeEvents().TrimmedFrames, Frames(0.3) - target - BlockFrames);
+    EXPECT_EQ(listener.Holes(), 1);
+    EXPECT_LE(listener.SharpestBend(), 150) << "sound left out after the hole: a splice";
+    ExpectTheDelayAsItWas(rig, listener, target);
+}
+
 // A machine that stalls with its sound server for a tenth of a second, as a virtual machine
-// does: no backlog is coming, and the capture's blocks, a block's time apart again, tell so.
-// The sound is back once the FIFO holds its target, within the stream's refill, with no wait
-// for a backlog that lengthened the hole by a block and left as much out after it.
+// does: no backlog is coming, and the stream, played out meanwhile, asks for all it holds. It is
+// given the FIFO's sound at once, with no wait for a backlog and no silence of the bridge's own
+// (the server's, while the machine stood still, is the only hole), and nothing is left out.
 TEST(PlaybackBridgeHoldUps, AMachineStalledWithItsServerWaitsForNoBacklog)
 {
     Listener listener(1, NominalRate, AwayFromTheHoldUp);
@@ -323,10 +392,18 @@ TEST(PlaybackBridgeHoldUps, AMachineStalledWithItsServerWaitsForNoBacklog)
     // Two blocks and a half: the pushes after it come half a block before the calls.
     rig.StallMachine(2.5 * BlockSeconds);
     rig.Run(Blocks(1.0));
-    EXPECT_EQ(listener.Holes(), 1);
-    EXPECT_LE(listener.LongestHoleFrames(), 2 * BlockFrames) << "the stream's refill, and no wait for a backlog";
-    EXPECT_LE(rig.bridge.TakeEvents().TrimmedFrames, 3 * BlockFrames / 2) << "the sound the FIFO took in meanwhile";
-    ExpectTheDelayAsItWas(rig, listener, target);
+    const PlaybackBridge::Events events = rig.bridge.TakeEvents();
+    EXPECT_EQ(listener.Holes(), 0);
+    EXPECT_EQ(events.SilentFrames, 0);
+    EXPECT_EQ(events.TrimmedFrames, 0);
+    // What the stream played out meanwhile is taken from the delay, no more, and the fill that
+    // leaves is where the device settles: with one clock the pitch never moves.
+    rig.Run(Blocks(60), [&] { ASSERT_EQ(rig.bridge.Ratio(), 1.0); });
+    EXPECT_LE(rig.bridge.TargetFrames(), target);
+    EXPECT_GE(rig.bridge.TargetFrames(), target - 3 * BlockFrames / 2);
+    EXPECT_EQ(listener.Holes(), 0);
+    for (const Listener::Measured& measured : listener.Fits())
+        EXPECT_GE(measured.Fit.SnrDb, 80) << "window " << measured.Index;
 }
 
 // A main thread that comes back long after the device: the backlog is trimmed as it comes.

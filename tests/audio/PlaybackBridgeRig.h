@@ -79,6 +79,9 @@ struct RigSettings
     double DeviceStart = 0;      // seconds before the device's first call
     int32_t StartBurst = 0;      // calls the device makes at once as its sound starts
     int32_t DeviceFrames = ::DeviceFrames;   // what the device holds itself
+    // What the bridge is told the device holds as it is reset, if not that: a sound server's
+    // stream tells what it holds only once it has started.
+    int32_t DeviceFramesAtReset = 0;
     int32_t TargetBlocks = ::TargetBlocks;   // the delay asked for, the device's part in it
     double CaptureChunk = 0;     // seconds of sound the capture hands on at a time, if any
     // A sound server's stream: it holds DeviceFrames when full and asks at each call for what it
@@ -92,6 +95,9 @@ struct RigSettings
     // for RequestSag of what it played less, and then for all it held back at once.
     double RequestSag = 0;
     double SagSeconds = 0;
+    // A server's stream whose requests missed while the device was held come one by one after
+    // it, each telling what the stream held before it, as the client library hands them on.
+    bool StaleRequests = false;
 };
 
 // The time the bridges read while a Rig runs.
@@ -236,7 +242,7 @@ public:
     {
         PlaybackBridge::UseClock(SimulatedClock);
         bridge.Configure(settings.Channels, BlockFrames, static_cast<int32_t>(NominalRate));
-        bridge.Reset(settings.TargetBlocks, settings.DeviceFrames, true);
+        bridge.Reset(settings.TargetBlocks, settings.DeviceFramesAtReset > 0 ? settings.DeviceFramesAtReset : settings.DeviceFrames, true);
         pushPeriod_ = BlockFrames / NominalRate;
         fillPeriod_ = settings.FillFrames / (NominalRate * (1 + settings.PlaybackDrift));
     }
@@ -279,6 +285,16 @@ public:
         deviceHeldUntil_ = resumed;
         callsBeforeTold_ = callsBeforeTold;
         toldLate_ = toldLate;
+    }
+
+    // The device's thread alone is held up from its next call on, as a busy machine holds a sound
+    // server's client: a server's stream plays on from what it holds meanwhile, and runs dry, told
+    // at once, only once that is played out; its first call after asks for all it played.
+    void HoldDeviceThread(double seconds)
+    {
+        deviceHeldUntil_ = FillTime() + seconds;
+        callsBeforeTold_ = 0;
+        toldLate_ = 0;
     }
 
     // The whole machine is held up, as a virtual machine whose host is busy elsewhere: neither
@@ -354,11 +370,10 @@ private:
     void FillOnce()
     {
         if (FillTime() < deviceHeldUntil_) {
-            std::fill(heard_.begin(), heard_.end(), int16_t{0});
-            listener_.Hear(heard_);
+            const bool dry = PlayWhileHeld();
             ++fills_;
             fillJitter_.reset();
-            if (FillTime() >= deviceHeldUntil_ && callsBeforeTold_ == 0) {
+            if (FillTime() >= deviceHeldUntil_ && callsBeforeTold_ == 0 && dry) {
                 SetTime(FillTime());
                 bridge.DeviceRanDry();
             }
@@ -377,6 +392,20 @@ private:
             FillAndHear();
         ++fills_;
         fillJitter_.reset();
+    }
+
+    // A call's time while the device's thread is held: a server's stream plays on from what it
+    // holds (heard as it was given) and then plays silence, as any device does at once. True once
+    // the device has run dry.
+    bool PlayWhileHeld()
+    {
+        const int64_t fromStream = settings_.ServerStream ? std::min<int64_t>(held_, settings_.FillFrames) : 0;
+        held_ -= fromStream;
+        ++missedCalls_;
+        const auto silent = static_cast<size_t>((settings_.FillFrames - fromStream) * settings_.Channels);
+        std::fill(heard_.begin(), heard_.end(), int16_t{0});
+        listener_.Hear(std::span(heard_).first(silent));
+        return silent > 0 || held_ == 0;
     }
 
     void TellIfDue(double before)
@@ -404,6 +433,14 @@ private:
             listener_.Hear(asked_);
             return;
         }
+        // No more than the stream holds: the server asks for nothing beyond it.
+        for (; settings_.StaleRequests && missedCalls_ > 0 && held_ + settings_.FillFrames <= settings_.DeviceFrames; --missedCalls_) {
+            asked_.resize(static_cast<size_t>(settings_.FillFrames * settings_.Channels));
+            const size_t given = bridge.FillWithReserve(asked_, settings_.DeviceFrames - settings_.FillFrames, -1);
+            held_ += static_cast<int64_t>(given) / settings_.Channels;
+            listener_.Hear(std::span(asked_).first(given));
+        }
+        missedCalls_ = 0;
         held_ = std::max<int64_t>(held_ - settings_.FillFrames, 0);
         const auto asked = static_cast<size_t>((settings_.DeviceFrames - held_ - HeldBack()) * settings_.Channels);
         asked_.resize(asked);
@@ -429,6 +466,7 @@ private:
     std::vector<int16_t> heard_;
     std::vector<int16_t> asked_;
     int64_t held_ = 0;   // by a server's stream
+    int64_t missedCalls_ = 0;   // while the device was held
     bool firstRequest_ = true;
     double heldBack_ = 0;
 

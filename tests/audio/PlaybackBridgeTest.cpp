@@ -266,13 +266,14 @@ TEST(PlaybackBridgeClocksApartChunkedCapture, KeepTheToneUnbentFromTheSecondMinu
 }
 
 // A sound server's stream that takes a block at a call: a push that comes late after a call
-// finds the FIFO short of the next call. Where the stream still holds a block of its own, it
-// is given what the FIFO has, no silence, and the sound goes on at the next call as if nothing
-// had happened; where it holds less than half a block it is nearly dry, and the FIFO gives
-// silence for the rest and waits for its target again, as for any device.
+// finds the FIFO short of the next call. Where the stream still holds sound of its own, however
+// little, it is given what the FIFO has, no silence, and the sound goes on at the next call as if
+// nothing had happened. Where it holds nothing (the server played it out), it plays nothing until
+// it holds its pre-buffer: it is given the FIFO's sound and silence for the rest, and the sound
+// goes on at the next call, with no wait for the FIFO's target.
 TEST(PlaybackBridgeReserve, AStreamThatStillHoldsABlockIsGivenWhatThereIsAndPlaysOn)
 {
-    for (const int64_t reserve : {int64_t{BlockFrames}, int64_t{BlockFrames / 2 - 1}}) {
+    for (const int64_t reserve : {int64_t{BlockFrames}, int64_t{1}, int64_t{0}}) {
         SCOPED_TRACE("the stream holds " + std::to_string(reserve) + " frames");
         PlaybackBridge bridge;
         bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
@@ -283,27 +284,59 @@ TEST(PlaybackBridgeReserve, AStreamThatStillHoldsABlockIsGivenWhatThereIsAndPlay
         PacedPushes paced(bridge);
         for (int block = 0; block < 2; ++block)
             paced.Push(tone.Next());
-        ASSERT_EQ(bridge.FillWithReserve(call, reserve, -1), call.size());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         ASSERT_EQ(silent(call.size()), 0) << "primed at the target, two blocks";
         bridge.Push(tone.Next());
-        ASSERT_EQ(bridge.FillWithReserve(call, reserve, -1), call.size());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         call.resize(BlockFrames + 600);   // the push is late, and the server asks for more
         const size_t given = bridge.FillWithReserve(call, reserve, -1);
-        if (reserve >= BlockFrames) {
+        EXPECT_EQ(silent(BlockFrames), 0) << "the FIFO's sound first";
+        if (reserve > 0) {
             EXPECT_EQ(given, size_t{BlockFrames});
             EXPECT_EQ(bridge.TakeEvents().SilentFrames, 0);
-            bridge.Push(tone.Next());
-            call.resize(BlockFrames);
-            EXPECT_EQ(bridge.FillWithReserve(call, reserve, -1), call.size());
-            EXPECT_EQ(silent(call.size()), 0) << "the sound goes on at once";
         } else {
-            EXPECT_EQ(given, call.size());
+            EXPECT_EQ(given, call.size()) << "its pre-buffer at once";
             EXPECT_EQ(bridge.TakeEvents().SilentFrames, 600);
-            bridge.Push(tone.Next());
-            call.resize(BlockFrames);
-            bridge.FillWithReserve(call, reserve, -1);
-            EXPECT_EQ(silent(call.size()), BlockFrames) << "waiting for the target";
         }
+        bridge.Push(tone.Next());
+        call.resize(BlockFrames);
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+        EXPECT_EQ(silent(call.size()), 0) << "the sound goes on at once";
+    }
+}
+
+// The server tells that the stream ran dry, a block after its latest call or just after it (its
+// own underrun, as a sink converting to 44.1 kHz makes one while every call is answered), and asks
+// for less than it plays out before it plays again, as it does when it asks in parts: the request
+// is answered in full, the FIFO's sound first, so that the stream holds its pre-buffer. Given what
+// the FIFO has, and no more, it would wait for seconds: the server asks for nothing more until it
+// plays. Once answered in full, the stream plays on from its reserve again.
+TEST(PlaybackBridgeReserve, ARequestAfterTheServerRanDryIsAnsweredInFull)
+{
+    for (const double toldAfterBlocks : {1.0, 0.1}) {
+        SCOPED_TRACE("told " + std::to_string(toldAfterBlocks) + " blocks after the latest call");
+        PlaybackBridge bridge;
+        bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
+        bridge.Reset(TargetBlocks, 2 * BlockFrames, true);
+        ToneBlocks tone(1);
+        std::vector<int16_t> call(BlockFrames);
+        PacedPushes paced(bridge);
+        for (int block = 0; block < 3; ++block)
+            paced.Push(tone.Next());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+        ASSERT_EQ(std::count(call.begin(), call.end(), 0), 0) << "playing";
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+
+        simulatedNanoseconds += std::llround(toldAfterBlocks * BlockSeconds * 1e9);
+        bridge.DeviceRanDry();
+        call.resize(BlockFrames + 600);   // the FIFO holds a block
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
+        EXPECT_EQ(std::count(call.begin(), call.begin() + BlockFrames, 0), 0) << "the FIFO's sound first";
+        EXPECT_EQ(std::count(call.begin() + BlockFrames, call.end(), 0), 600);
+
+        call.resize(BlockFrames);
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), 0u) << "plays on from its reserve";
+        EXPECT_EQ(bridge.TakeEvents().SilentFrames, 600);
     }
 }
 
