@@ -237,6 +237,23 @@ TEST_P(SingleChannelSide, PlaysTheSelectedSidebandAtTheAGCLevelAndRejectsTheOthe
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.Last().prompt;
 }
 
+// With only the rejected side's tones on the band (-20 dBFS each, the lower side here, heard at
+// 1.5 and 3 kHz if they came through), the AGC raises their residue by no more than its ceiling:
+// what the receiver rejected stays quiet, where it came out at full loudness.
+TEST_F(ReceiverEndToEnd, TheAGCLeavesTheRejectedSideQuiet)
+{
+    UseModel("Vantrel RAV1");
+    Settings::SaveSetting("RXModel.Vantrel RAV1", "DDSInterfaceType", "3");
+    Settings::SaveSetting("RXModel.Vantrel RAV1", "HiSideLo", "False");
+    Receive([](int64_t n) { return 3277.0 * (std::cos(Radians(10500, n)) + std::cos(Radians(9000, n))); },
+            [](int64_t) { return 0.0; }, DemodModeEnum::LSB);
+
+    const std::vector<int16_t> tail = Settled();
+    for (const double heardHz : {1500.0, 3000.0})
+        EXPECT_LT(20.0 * std::log10(ToneAmplitude(tail, heardHz) / AGCLevel), -50.0) << heardHz << " Hz";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Last().prompt;
+}
+
 // The signal on the second channel with the channels swapped is received as on the first.
 TEST_F(ReceiverEndToEnd, SwappedChannelsReceiveTheSignalOnTheSecond)
 {
