@@ -1,4 +1,5 @@
 #include "support/ChildReceiver.h"
+#include "support/ChildRoutines.h"
 #include "support/PacedSoundRig.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,9 @@ bool Measure(SoundServer server, const char* serverName, int seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // The rig plays its tone from children of this program, started to run that routine alone.
+    if (int result = 0; ChildRoutines::RunRequested(result))
+        return result;
     const int seconds = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 30;
     const bool pulseAudio = Measure(SoundServer::PulseAudio, "PulseAudio", seconds);
     const bool pipeWire = Measure(SoundServer::PipeWire, "PipeWire", seconds);
