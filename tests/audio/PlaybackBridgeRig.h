@@ -98,6 +98,7 @@ struct RigSettings
     // A server's stream whose requests missed while the device was held come one by one after
     // it, each telling what the stream held before it, as the client library hands them on.
     bool StaleRequests = false;
+    int32_t StartFrames = 0;   // what a server's stream tells it must hold to play again, if it does
 };
 
 // The time the bridges read while a Rig runs.
@@ -436,7 +437,7 @@ private:
         // No more than the stream holds: the server asks for nothing beyond it.
         for (; settings_.StaleRequests && missedCalls_ > 0 && held_ + settings_.FillFrames <= settings_.DeviceFrames; --missedCalls_) {
             asked_.resize(static_cast<size_t>(settings_.FillFrames * settings_.Channels));
-            const size_t given = bridge.FillWithReserve(asked_, settings_.DeviceFrames - settings_.FillFrames, -1);
+            const size_t given = bridge.FillWithReserve(asked_, settings_.DeviceFrames - settings_.FillFrames, -1, settings_.StartFrames);
             held_ += static_cast<int64_t>(given) / settings_.Channels;
             listener_.Hear(std::span(asked_).first(given));
         }
@@ -445,7 +446,7 @@ private:
         const auto asked = static_cast<size_t>((settings_.DeviceFrames - held_ - HeldBack()) * settings_.Channels);
         asked_.resize(asked);
         const int64_t played = settings_.TellsClock ? fills_ * settings_.FillFrames : -1;
-        const size_t given = bridge.FillWithReserve(asked_, held_, played);
+        const size_t given = bridge.FillWithReserve(asked_, held_, played, settings_.StartFrames);
         held_ += static_cast<int64_t>(given) / settings_.Channels;
         listener_.Hear(std::span(asked_).first(given));
     }
