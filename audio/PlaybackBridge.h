@@ -130,7 +130,7 @@ private:
     int64_t BacklogSilence(int64_t frames, int64_t reserveFrames);
     void WatchForBacklog(int64_t frames);
     void LoseTime(int64_t now);
-    bool AwaitingBacklog(int64_t frames);
+    bool AwaitingBacklog() const;
     bool CaptureBackAtItsPace() const;
     bool ReadyToPlay(int64_t queued) const;
     bool TrimBacklog(int64_t queued, int64_t frames, int64_t slack);

@@ -31,8 +31,11 @@ bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t reserveFrames, i
     // A device that tells what it holds is given the FIFO's sound as soon as it is back: a
     // silence while the FIFO refilled would only add to the hole the device played.
     const bool ready = soundStarted_ && tellsReserve_ ? queued > 0 : ReadyToPlay(queued);
-    if (!ready || AwaitingBacklog(frames)) {
-        silentFrames = ready ? BacklogSilence(frames, reserveFrames) : frames;
+    const bool awaitingBacklog = ready && AwaitingBacklog();
+    if (!ready || awaitingBacklog) {
+        silentFrames = awaitingBacklog ? BacklogSilence(frames, reserveFrames) : frames;
+        if (awaitingBacklog)
+            backlogWaitFrames_ -= silentFrames;
         PlaySilence(samples.first(static_cast<size_t>(silentFrames * channels_)), soundStarted_);
         silenceSincePush_ += silentFrames;
         return false;
@@ -111,7 +114,7 @@ void PlaybackBridge::LoseTime(int64_t now)
 // in one burst or several. The first sound waits, a while at most, for a push at the capture's
 // pace, so that the whole of it is in when the start leaves out what lies above the target:
 // left out of sound already heard, a later part of it was a splice.
-bool PlaybackBridge::AwaitingBacklog(int64_t frames)
+bool PlaybackBridge::AwaitingBacklog() const
 {
     if (soundStarted_ && !waitsForBacklog_)
         return false;
@@ -119,7 +122,6 @@ bool PlaybackBridge::AwaitingBacklog(int64_t frames)
     const bool backlogIn = soundStarted_ && written_.load(std::memory_order_acquire) >= awaited;
     if (backlogIn || backlogWaitFrames_ <= 0 || CaptureBackAtItsPace())
         return false;
-    backlogWaitFrames_ -= frames;
     return true;
 }
 
@@ -127,15 +129,17 @@ bool PlaybackBridge::AwaitingBacklog(int64_t frames)
 // again (a server's stream after running dry: its pre-buffer) is given only that much silence: it
 // plays it and asks again, by when the backlog, coming within milliseconds, has come; a whole
 // request of silence, or the stale requests of a stopped program answered in full one after the
-// other, would be heard as that much more hole. A call beyond it is given nothing while the device
-// holds a block of its own, so that it asks again long before it could run dry; else, and where the
-// device cannot tell, its call is answered in full.
+// other, would be heard as that much more hole. A call beyond it is given only what tops the device
+// up to a block of its own, as at its usual calls: its sink may take a block at a time, and the
+// device would run dry with less before it asks again. Where the device cannot tell, its call is
+// answered in full. Only the silence given counts against the wait.
 int64_t PlaybackBridge::BacklogSilence(int64_t frames, int64_t reserveFrames)
 {
     if (!soundStarted_ || !tellsReserve_ || startFrames_ <= 0)
         return frames;
     const int64_t toStart = startFrames_ - backlogSilenceFrames_;
-    const int64_t silent = toStart > 0 ? std::min(frames, toStart) : (reserveFrames >= blockFrames_ ? 0 : frames);
+    const int64_t toPlayOn = std::max<int64_t>(blockFrames_ - reserveFrames, 0);
+    const int64_t silent = std::min(frames, std::max(toStart, toPlayOn));
     backlogSilenceFrames_ += silent;
     return silent;
 }
