@@ -406,6 +406,7 @@ private:
         const auto silent = static_cast<size_t>((settings_.FillFrames - fromStream) * settings_.Channels);
         std::fill(heard_.begin(), heard_.end(), int16_t{0});
         listener_.Hear(std::span(heard_).first(silent));
+        waitsToStart_ = held_ == 0 && settings_.StartFrames > 0;
         return silent > 0 || held_ == 0;
     }
 
@@ -442,6 +443,13 @@ private:
             listener_.Hear(std::span(asked_).first(given));
         }
         missedCalls_ = 0;
+        // A stream that ran dry plays nothing, and asks for nothing, until it holds its pre-buffer.
+        if (waitsToStart_ && held_ < settings_.StartFrames) {
+            std::fill(heard_.begin(), heard_.end(), int16_t{0});
+            listener_.Hear(std::span(heard_).first(static_cast<size_t>(settings_.FillFrames * settings_.Channels)));
+            return;
+        }
+        waitsToStart_ = false;
         held_ = std::max<int64_t>(held_ - settings_.FillFrames, 0);
         const auto asked = static_cast<size_t>((settings_.DeviceFrames - held_ - HeldBack()) * settings_.Channels);
         asked_.resize(asked);
@@ -468,6 +476,7 @@ private:
     std::vector<int16_t> asked_;
     int64_t held_ = 0;   // by a server's stream
     int64_t missedCalls_ = 0;   // while the device was held
+    bool waitsToStart_ = false; // ran dry while held, and holds less than its pre-buffer since
     bool firstRequest_ = true;
     double heldBack_ = 0;
 
