@@ -68,8 +68,7 @@ public:
 
     // The playback device's thread.
     void Fill(std::span<int16_t> samples) override;
-    size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames,
-                           int64_t startFrames) override;
+    size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames) override;
     size_t Take(std::span<int16_t> samples) override;
     void DeviceRanDry() override;
 
@@ -126,11 +125,10 @@ private:
     bool PlaysOnFromItsReserve(int64_t reserveFrames) const;
     void Copy(std::span<int16_t> samples, int64_t frames);
     void PlaySilence(std::span<int16_t> samples, bool counted);
-    bool Primed(std::span<int16_t> samples, int64_t reserveFrames, int64_t& silentFrames);
-    int64_t BacklogSilence(int64_t frames, int64_t reserveFrames);
+    bool Primed(std::span<int16_t> samples, int64_t frames);
     void WatchForBacklog(int64_t frames);
     void LoseTime(int64_t now);
-    bool AwaitingBacklog() const;
+    bool AwaitingBacklog(int64_t frames);
     bool CaptureBackAtItsPace() const;
     bool ReadyToPlay(int64_t queued) const;
     bool TrimBacklog(int64_t queued, int64_t frames, int64_t slack);
@@ -163,8 +161,6 @@ private:
     int64_t watchSlackFrames_ = 0;  // how far above the target the fill may be meanwhile
     int64_t awaitedWritten_ = 0;    // written_ once the backlog of a hold-up has come
     int64_t backlogWaitFrames_ = 0; // silence left to play while waiting for it
-    int64_t backlogSilenceFrames_ = 0;  // silence given while waiting for it
-    int64_t startFrames_ = 0;       // what the device must hold to play again after running dry, if it tells
     int64_t lostTimeNanoseconds_ = 0;   // when the device found it had been held up
     bool soundStarted_ = false;
     bool tellsReserve_ = false;     // the device's latest call told what it holds

@@ -14,14 +14,11 @@ int64_t PlaybackBridge::Queued() const
 
 void PlaybackBridge::Fill(std::span<int16_t> samples)
 {
-    startFrames_ = 0;
     Give(samples, UntoldReserve, -1);
 }
 
-size_t PlaybackBridge::FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames,
-                                       int64_t startFrames)
+size_t PlaybackBridge::FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames)
 {
-    startFrames_ = startFrames;
     return static_cast<size_t>(Give(samples, reserveFrames, playedFrames) * channels_);
 }
 
@@ -39,11 +36,10 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     if (soundStarted_ && !priming_.load(std::memory_order_relaxed) && RanDryBetweenCalls(now, reserveFrames))
         LoseTime(now);
     const bool priming = priming_.load(std::memory_order_relaxed);
-    int64_t silent = frames;
-    if (priming && !Primed(samples, reserveFrames, silent)) {
+    if (priming && !Primed(samples, frames)) {
         answerInFull_ = false;
-        heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + silent;
-        return silent;
+        heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + frames;
+        return frames;
     }
     if (!priming)
         WatchForBacklog(frames);

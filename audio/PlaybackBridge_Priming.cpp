@@ -19,10 +19,9 @@ constexpr int64_t TrimWatchBlocks = 16;
 } // namespace
 
 // Silence until the FIFO holds its target and the backlog of a hold-up has come, which is then
-// trimmed. False while silence is played, silentFrames of it.
-bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t reserveFrames, int64_t& silentFrames)
+// trimmed. False while silence is played.
+bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t frames)
 {
-    const int64_t frames = silentFrames;
     const int64_t queued = Queued();
     if (queued != primingQueued_) {
         primingQueued_ = queued;
@@ -31,13 +30,9 @@ bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t reserveFrames, i
     // A device that tells what it holds is given the FIFO's sound as soon as it is back: a
     // silence while the FIFO refilled would only add to the hole the device played.
     const bool ready = soundStarted_ && tellsReserve_ ? queued > 0 : ReadyToPlay(queued);
-    const bool awaitingBacklog = ready && AwaitingBacklog();
-    if (!ready || awaitingBacklog) {
-        silentFrames = awaitingBacklog ? BacklogSilence(frames, reserveFrames) : frames;
-        if (awaitingBacklog)
-            backlogWaitFrames_ -= silentFrames;
-        PlaySilence(samples.first(static_cast<size_t>(silentFrames * channels_)), soundStarted_);
-        silenceSincePush_ += silentFrames;
+    if (!ready || AwaitingBacklog(frames)) {
+        PlaySilence(samples, soundStarted_);
+        silenceSincePush_ += frames;
         return false;
     }
     // The capture may hand its first blocks on at once, as it does a hold-up's backlog: more
@@ -99,7 +94,6 @@ void PlaybackBridge::DeviceRanDry()
 void PlaybackBridge::LoseTime(int64_t now)
 {
     lostTimeNanoseconds_ = now;
-    backlogSilenceFrames_ = 0;
     const int64_t pushed = lastPushNanoseconds_.load(std::memory_order_acquire);
     const int64_t backlog = FramesIn(now - pushed) - blockFrames_ / 2;
     if (soundStarted_)
@@ -114,7 +108,7 @@ void PlaybackBridge::LoseTime(int64_t now)
 // in one burst or several. The first sound waits, a while at most, for a push at the capture's
 // pace, so that the whole of it is in when the start leaves out what lies above the target:
 // left out of sound already heard, a later part of it was a splice.
-bool PlaybackBridge::AwaitingBacklog() const
+bool PlaybackBridge::AwaitingBacklog(int64_t frames)
 {
     if (soundStarted_ && !waitsForBacklog_)
         return false;
@@ -122,26 +116,8 @@ bool PlaybackBridge::AwaitingBacklog() const
     const bool backlogIn = soundStarted_ && written_.load(std::memory_order_acquire) >= awaited;
     if (backlogIn || backlogWaitFrames_ <= 0 || CaptureBackAtItsPace())
         return false;
+    backlogWaitFrames_ -= frames;
     return true;
-}
-
-// While the sound waits for a hold-up's backlog, a device that tells what it must hold to play
-// again (a server's stream after running dry: its pre-buffer) is given only that much silence: it
-// plays it and asks again, by when the backlog, coming within milliseconds, has come; a whole
-// request of silence, or the stale requests of a stopped program answered in full one after the
-// other, would be heard as that much more hole. A call beyond it is given only what tops the device
-// up to a block of its own, as at its usual calls: its sink may take a block at a time, and the
-// device would run dry with less before it asks again. Where the device cannot tell, its call is
-// answered in full. Only the silence given counts against the wait.
-int64_t PlaybackBridge::BacklogSilence(int64_t frames, int64_t reserveFrames)
-{
-    if (!soundStarted_ || !tellsReserve_ || startFrames_ <= 0)
-        return frames;
-    const int64_t toStart = startFrames_ - backlogSilenceFrames_;
-    const int64_t toPlayOn = std::max<int64_t>(blockFrames_ - reserveFrames, 0);
-    const int64_t silent = std::min(frames, std::max(toStart, toPlayOn));
-    backlogSilenceFrames_ += silent;
-    return silent;
 }
 
 // A push that came at the capture's own pace, about a block's time after the one before, since

@@ -116,6 +116,5 @@ private:
     std::atomic<bool> starting_{false};              // shared: playback, the first request is due
     std::atomic<bool> ready_{false};                 // shared: the server started the stream
     std::atomic<int32_t> deviceFrames_{0};           // shared: playback, what the server's stream keeps
-    std::atomic<int32_t> startFrames_{0};            // shared: playback, what it must hold to play again
     size_t capturedBytes_ = 0;                       // client thread: capture, past the latest whole block
 };

@@ -42,11 +42,8 @@ void PulseSoundBackend::Stream::StateChanged(pa_stream* stream, void* self)
 // target length. The main thread is woken for a start it did not wait for to the end.
 void PulseSoundBackend::Stream::BecameReady(pa_stream* stream)
 {
-    if (direction_ == SoundDirection::Playback) {
-        const pa_buffer_attr* attributes = pa_stream_get_buffer_attr(stream);
-        deviceFrames_.store(static_cast<int32_t>(attributes->tlength) / FrameBytes());
-        startFrames_.store(static_cast<int32_t>(attributes->prebuf) / FrameBytes());
-    }
+    if (direction_ == SoundDirection::Playback)
+        deviceFrames_.store(static_cast<int32_t>(pa_stream_get_buffer_attr(stream)->tlength) / FrameBytes());
     ready_.store(true);
     owner_.Wake();
 }
@@ -111,7 +108,7 @@ bool PulseSoundBackend::Stream::Write(pa_stream* stream, size_t bytes, bool sile
         }
         std::span<int16_t> samples(static_cast<int16_t*>(memory), room / BytesPerSample);
         if (source)
-            samples = samples.first(source->FillWithReserve(samples, ReserveFrames(bytes), PlayedFrames(stream), startFrames_.load(std::memory_order_relaxed)));
+            samples = samples.first(source->FillWithReserve(samples, ReserveFrames(bytes), PlayedFrames(stream)));
         else
             std::fill(samples.begin(), samples.end(), int16_t{0});
         if (samples.empty()) {

@@ -58,7 +58,6 @@ int32_t PulseSoundBackend::Stream::Configure(const SoundBufferDesc& desc)
     blockBytes_ = desc.BlockBytes;
     blockFrames_ = desc.BlockBytes / frameBytes;
     deviceFrames_.store(blockFrames_);   // what it asks for; the server's answer once it runs
-    startFrames_.store(0);
     const auto blocks = static_cast<size_t>(desc.BufferBytes / desc.BlockBytes);
     if (direction_ == SoundDirection::Capture) {
         image_.assign(static_cast<size_t>(bufferBytes_ / BytesPerSample), 0);

@@ -67,11 +67,8 @@ public:
     // and leaves the rest for the device's next call, where the reserve lasts until more
     // comes; else it gives silence for the rest, as Fill does. playedFrames is how far the
     // device has played by its own clock, counted from any fixed point, or -1 where it cannot
-    // tell: a server's requests need not follow its clock closely. startFrames is what the
-    // device must hold after running dry before it plays again (a server's pre-buffer), or 0
-    // where it cannot tell: it is then given all it asks for. The samples given.
-    virtual size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames,
-                                   int64_t startFrames) = 0;
+    // tell: a server's requests need not follow its clock closely. The samples given.
+    virtual size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames) = 0;
     // A device that keeps no pace of its own (ALSA's file and null devices) takes only what
     // is queued; the samples given.
     virtual size_t Take(std::span<int16_t> samples) = 0;

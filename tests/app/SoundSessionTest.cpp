@@ -15,9 +15,7 @@ namespace {
 constexpr double MinuteSeconds = 60.0;
 constexpr double RealTimeSeconds = 30.0;
 constexpr int StopMs = 300;
-// The stop and a block: the sound before the stop, in the server, lasts until the stream asks
-// again, and only what the stream needs to start again is silence while the held-up blocks come.
-constexpr int StopHoleBlocks = static_cast<int>(StopMs / 1000.0 / BlockSeconds) + 1;
+constexpr int StopHoleBlocks = 10;       // the stop, and the time to fill the reserve again
 constexpr double AfterTheStopSeconds = 12.0;   // past the 5.5 s the clocks are judged again after
 constexpr int BusyHoleBlocks = 3;
 constexpr double BusySeconds = 15.0;

@@ -379,25 +379,6 @@ TEST(PlaybackBridgeHoldUps, AStoppedProgramsStaleRequestsStillShowTheHoldUp)
     ExpectTheDelayAsItWas(rig, listener, target);
 }
 
-// The same stream telling its pre-buffer: while the backlog is awaited it is given that much
-// silence and then only what keeps a block in hand, not its stale requests in full one after the
-// other: each would be heard as more hole. It is never given less than it needs to play again.
-TEST(PlaybackBridgeHoldUps, AStoppedProgramsStreamWaitsForTheBacklogOnItsPreBufferOfSilence)
-{
-    constexpr int32_t preBuffer = 3 * BlockFrames / 2;
-    Listener listener(1, NominalRate, AwayFromTheHoldUp);
-    Rig rig({.FillFrames = 1024, .DeviceFrames = 2 * BlockFrames, .ServerStream = true, .StaleRequests = true,
-             .StartFrames = preBuffer},
-            listener);
-    const int64_t target = HoldTheProgram(rig, 0.03, 1);
-    const PlaybackBridge::Events events = rig.bridge.TakeEvents();
-    EXPECT_GE(events.SilentFrames, preBuffer) << "less than the stream needs to play again";
-    EXPECT_LE(events.SilentFrames, 2 * BlockFrames);
-    EXPECT_EQ(listener.Holes(), 1);
-    EXPECT_LE(listener.SharpestBend(), 150) << "sound left out after the hole: a splice";
-    ExpectTheDelayAsItWas(rig, listener, target);
-}
-
 // A machine that stalls with its sound server for a tenth of a second, as a virtual machine
 // does: no backlog is coming, and the stream, played out meanwhile, asks for all it holds. It is
 // given the FIFO's sound at once, with no wait for a backlog and no silence of the bridge's own

@@ -98,7 +98,6 @@ struct RigSettings
     // A server's stream whose requests missed while the device was held come one by one after
     // it, each telling what the stream held before it, as the client library hands them on.
     bool StaleRequests = false;
-    int32_t StartFrames = 0;   // what a server's stream tells it must hold to play again, if it does
 };
 
 // The time the bridges read while a Rig runs.
@@ -406,7 +405,6 @@ private:
         const auto silent = static_cast<size_t>((settings_.FillFrames - fromStream) * settings_.Channels);
         std::fill(heard_.begin(), heard_.end(), int16_t{0});
         listener_.Hear(std::span(heard_).first(silent));
-        waitsToStart_ = held_ == 0 && settings_.StartFrames > 0;
         return silent > 0 || held_ == 0;
     }
 
@@ -438,23 +436,16 @@ private:
         // No more than the stream holds: the server asks for nothing beyond it.
         for (; settings_.StaleRequests && missedCalls_ > 0 && held_ + settings_.FillFrames <= settings_.DeviceFrames; --missedCalls_) {
             asked_.resize(static_cast<size_t>(settings_.FillFrames * settings_.Channels));
-            const size_t given = bridge.FillWithReserve(asked_, settings_.DeviceFrames - settings_.FillFrames, -1, settings_.StartFrames);
+            const size_t given = bridge.FillWithReserve(asked_, settings_.DeviceFrames - settings_.FillFrames, -1);
             held_ += static_cast<int64_t>(given) / settings_.Channels;
             listener_.Hear(std::span(asked_).first(given));
         }
         missedCalls_ = 0;
-        // A stream that ran dry plays nothing, and asks for nothing, until it holds its pre-buffer.
-        if (waitsToStart_ && held_ < settings_.StartFrames) {
-            std::fill(heard_.begin(), heard_.end(), int16_t{0});
-            listener_.Hear(std::span(heard_).first(static_cast<size_t>(settings_.FillFrames * settings_.Channels)));
-            return;
-        }
-        waitsToStart_ = false;
         held_ = std::max<int64_t>(held_ - settings_.FillFrames, 0);
         const auto asked = static_cast<size_t>((settings_.DeviceFrames - held_ - HeldBack()) * settings_.Channels);
         asked_.resize(asked);
         const int64_t played = settings_.TellsClock ? fills_ * settings_.FillFrames : -1;
-        const size_t given = bridge.FillWithReserve(asked_, held_, played, settings_.StartFrames);
+        const size_t given = bridge.FillWithReserve(asked_, held_, played);
         held_ += static_cast<int64_t>(given) / settings_.Channels;
         listener_.Hear(std::span(asked_).first(given));
     }
@@ -476,7 +467,6 @@ private:
     std::vector<int16_t> asked_;
     int64_t held_ = 0;   // by a server's stream
     int64_t missedCalls_ = 0;   // while the device was held
-    bool waitsToStart_ = false; // ran dry while held, and holds less than its pre-buffer since
     bool firstRequest_ = true;
     double heldBack_ = 0;
 

@@ -284,12 +284,12 @@ TEST(PlaybackBridgeReserve, AStreamThatStillHoldsABlockIsGivenWhatThereIsAndPlay
         PacedPushes paced(bridge);
         for (int block = 0; block < 2; ++block)
             paced.Push(tone.Next());
-        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), call.size());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         ASSERT_EQ(silent(call.size()), 0) << "primed at the target, two blocks";
         bridge.Push(tone.Next());
-        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), call.size());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         call.resize(BlockFrames + 600);   // the push is late, and the server asks for more
-        const size_t given = bridge.FillWithReserve(call, reserve, -1, 0);
+        const size_t given = bridge.FillWithReserve(call, reserve, -1);
         EXPECT_EQ(silent(BlockFrames), 0) << "the FIFO's sound first";
         if (reserve > 0) {
             EXPECT_EQ(given, size_t{BlockFrames});
@@ -300,7 +300,7 @@ TEST(PlaybackBridgeReserve, AStreamThatStillHoldsABlockIsGivenWhatThereIsAndPlay
         }
         bridge.Push(tone.Next());
         call.resize(BlockFrames);
-        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), call.size());
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         EXPECT_EQ(silent(call.size()), 0) << "the sound goes on at once";
     }
 }
@@ -323,19 +323,19 @@ TEST(PlaybackBridgeReserve, ARequestAfterTheServerRanDryIsAnsweredInFull)
         PacedPushes paced(bridge);
         for (int block = 0; block < 3; ++block)
             paced.Push(tone.Next());
-        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), call.size());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         ASSERT_EQ(std::count(call.begin(), call.end(), 0), 0) << "playing";
-        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), call.size());
+        ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
 
         simulatedNanoseconds += std::llround(toldAfterBlocks * BlockSeconds * 1e9);
         bridge.DeviceRanDry();
         call.resize(BlockFrames + 600);   // the FIFO holds a block
-        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), call.size());
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         EXPECT_EQ(std::count(call.begin(), call.begin() + BlockFrames, 0), 0) << "the FIFO's sound first";
         EXPECT_EQ(std::count(call.begin() + BlockFrames, call.end(), 0), 600);
 
         call.resize(BlockFrames);
-        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1, 0), 0u) << "plays on from its reserve";
+        EXPECT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), 0u) << "plays on from its reserve";
         EXPECT_EQ(bridge.TakeEvents().SilentFrames, 600);
     }
 }

@@ -153,7 +153,7 @@ public:
         for (int16_t& sample : samples)
             sample = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(given++) / Rate)));
     }
-    size_t FillWithReserve(std::span<int16_t> samples, int64_t, int64_t, int64_t) override
+    size_t FillWithReserve(std::span<int16_t> samples, int64_t, int64_t) override
     {
         Fill(samples);
         return samples.size();
@@ -333,7 +333,7 @@ TEST_P(PulseSoundBackendOnServer, PlaybackGivenLessThanAskedPlaysOnFromWhatTheSe
     class ShortEveryOtherCall : public ToneSource
     {
     public:
-        size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t, int64_t) override
+        size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t) override
         {
             if (reserveFrames >= BlockFrames && samples.size() > 4 && calls++ % 2 == 1) {
                 ++shortCalls;
@@ -390,7 +390,7 @@ TEST_P(PulseSoundBackendOnServer, PlaybackTellsHowFarTheServerHasPlayedByItsCloc
     class PlayedClock : public ToneSource
     {
     public:
-        size_t FillWithReserve(std::span<int16_t> samples, int64_t, int64_t playedFrames, int64_t) override
+        size_t FillWithReserve(std::span<int16_t> samples, int64_t, int64_t playedFrames) override
         {
             const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
             if (playedFrames >= 0)
