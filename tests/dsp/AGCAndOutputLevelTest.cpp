@@ -131,7 +131,7 @@ TEST(AGC, TheGainCeilingKeepsWhatLiesBelowItQuietAndStillLevelsAWeakTone)
     const auto received = [](const ReceiveChainRig::Signal& signal) {
         ReceiveChainRig rig(DemodModeEnum::LSB, 300, 3000);
         HiSideLoOn = AGCOn = true;
-        ApplyAGCAttack(5);   // half a second: the start-up fill no longer holds the gain
+        ApplyAGCAttack(5);   // half a second, so the start-up fill has left the held peak before the measured blocks
         return rig.Run(signal, nullptr, 16);
     };
     using ChainTest::AtDBFS;
