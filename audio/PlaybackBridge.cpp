@@ -91,12 +91,14 @@ void PlaybackBridge::Reset(int32_t targetBlocks, int32_t deviceFrames, bool resa
     awaitedWritten_ = 0;
     backlogWaitFrames_ = BacklogWaitBlocks * blockFrames_;   // the first sound's wait for the capture's pace
     lostTimeNanoseconds_ = 0;
+    waitCalledNanoseconds_ = 0;
     lastPushNanoseconds_.store(0, std::memory_order_relaxed);
     backlogEnd_.store(0, std::memory_order_relaxed);
     pacedPushes_.store(0, std::memory_order_relaxed);
     pacedPushesAtPriming_ = 0;
     soundStarted_ = false;
     tellsReserve_ = false;
+    awaitsSound_ = false;
     answerInFull_ = false;
     waitsForBacklog_ = true;
     heldAfterCall_ = 0;

@@ -22,7 +22,9 @@ class VResampler;
 //   the sound that piled up meanwhile is trimmed once, down to the target. A device that
 //   tells what it holds (FillWithReserve) is given what the FIFO has instead, and plays on
 //   from its reserve until the next push; it counts as held up only where it ran dry by its
-//   own word, and is then given the FIFO's sound at once, its call answered in full.
+//   own word, and is then given the FIFO's sound at once, its call answered in full; while it
+//   waits for the backlog of a main thread held up with it, it is given nothing and told that
+//   sound is on its way (AwaitsSound), rather than silence it would play before the sound.
 // - A device that begins to take sound only after the capture has gone on for longer than the
 //   delay (a sound server's sink that first plays out what it had rendered ahead), or a capture
 //   that hands its first blocks on at once, starts with the newest sound, at the delay: what
@@ -69,6 +71,7 @@ public:
     // The playback device's thread.
     void Fill(std::span<int16_t> samples) override;
     size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames) override;
+    bool AwaitsSound() const override { return awaitsSound_; }
     size_t Take(std::span<int16_t> samples) override;
     void DeviceRanDry() override;
 
@@ -125,10 +128,10 @@ private:
     bool PlaysOnFromItsReserve(int64_t reserveFrames) const;
     void Copy(std::span<int16_t> samples, int64_t frames);
     void PlaySilence(std::span<int16_t> samples, bool counted);
-    bool Primed(std::span<int16_t> samples, int64_t frames);
+    bool Primed(std::span<int16_t> samples, int64_t now, int64_t& answeredFrames);
     void WatchForBacklog(int64_t frames);
     void LoseTime(int64_t now);
-    bool AwaitingBacklog(int64_t frames);
+    bool AwaitingBacklog(int64_t waitedFrames);
     bool CaptureBackAtItsPace() const;
     bool ReadyToPlay(int64_t queued) const;
     bool TrimBacklog(int64_t queued, int64_t frames, int64_t slack);
@@ -160,10 +163,12 @@ private:
     int64_t trimWatchFrames_ = 0;   // frames left to play while a late backlog is still trimmed
     int64_t watchSlackFrames_ = 0;  // how far above the target the fill may be meanwhile
     int64_t awaitedWritten_ = 0;    // written_ once the backlog of a hold-up has come
-    int64_t backlogWaitFrames_ = 0; // silence left to play while waiting for it
+    int64_t backlogWaitFrames_ = 0; // silence left to play while waiting for it, or time left
+    int64_t waitCalledNanoseconds_ = 0; // the device's latest call while waiting for it, or the hold-up's discovery
     int64_t lostTimeNanoseconds_ = 0;   // when the device found it had been held up
     bool soundStarted_ = false;
     bool tellsReserve_ = false;     // the device's latest call told what it holds
+    bool awaitsSound_ = false;      // its latest call was given nothing while a backlog is awaited
     bool answerInFull_ = false;     // the device ran dry by its own word since it was answered in full
     bool waitsForBacklog_ = true;   // after a hold-up, the sound waits for the main thread's backlog
     int64_t heldAfterCall_ = 0;     // what a device that tells its reserve held after its latest call

@@ -36,10 +36,13 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     if (soundStarted_ && !priming_.load(std::memory_order_relaxed) && RanDryBetweenCalls(now, reserveFrames))
         LoseTime(now);
     const bool priming = priming_.load(std::memory_order_relaxed);
-    if (priming && !Primed(samples, frames)) {
+    int64_t answered = frames;
+    const bool waiting = priming && !Primed(samples, now, answered);
+    awaitsSound_ = waiting && answered == 0;
+    if (waiting) {
         answerInFull_ = false;
-        heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + frames;
-        return frames;
+        heldAfterCall_ = std::max<int64_t>(reserveFrames, 0) + answered;
+        return answered;
     }
     if (!priming)
         WatchForBacklog(frames);

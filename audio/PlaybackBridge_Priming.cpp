@@ -19,18 +19,30 @@ constexpr int64_t TrimWatchBlocks = 16;
 } // namespace
 
 // Silence until the FIFO holds its target and the backlog of a hold-up has come, which is then
-// trimmed. False while silence is played.
-bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t frames)
+// trimmed. False while the device waits: answeredFrames, all the call asked for on entry, is then
+// what it was given, silence or nothing.
+bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t now, int64_t& answeredFrames)
 {
+    const int64_t frames = answeredFrames;
     const int64_t queued = Queued();
     if (queued != primingQueued_) {
         primingQueued_ = queued;
         silenceSincePush_ = 0;
     }
     // A device that tells what it holds is given the FIFO's sound as soon as it is back: a
-    // silence while the FIFO refilled would only add to the hole the device played.
-    const bool ready = soundStarted_ && tellsReserve_ ? queued > 0 : ReadyToPlay(queued);
-    if (!ready || AwaitingBacklog(frames)) {
+    // silence while the FIFO refilled would only add to the hole the device played. It waits for
+    // a backlog on nothing at all: a server's stream that ran dry plays whatever it is given
+    // before the sound, so that silence would lengthen the hole by as much, while one given
+    // nothing is asked again within milliseconds (the sound server's backend sees to that), by
+    // when the backlog, which comes as fast as the main thread pushes it, is in. Its wait is
+    // counted in the device's time.
+    const bool tellsAfterSound = soundStarted_ && tellsReserve_;
+    const bool ready = tellsAfterSound ? queued > 0 : ReadyToPlay(queued);
+    if (ready && tellsAfterSound && AwaitingBacklog(FramesIn(now - std::exchange(waitCalledNanoseconds_, now)))) {
+        answeredFrames = 0;
+        return false;
+    }
+    if (!ready || (!tellsAfterSound && AwaitingBacklog(frames))) {
         PlaySilence(samples, soundStarted_);
         silenceSincePush_ += frames;
         return false;
@@ -94,6 +106,7 @@ void PlaybackBridge::DeviceRanDry()
 void PlaybackBridge::LoseTime(int64_t now)
 {
     lostTimeNanoseconds_ = now;
+    waitCalledNanoseconds_ = now;
     const int64_t pushed = lastPushNanoseconds_.load(std::memory_order_acquire);
     const int64_t backlog = FramesIn(now - pushed) - blockFrames_ / 2;
     if (soundStarted_)
@@ -102,13 +115,14 @@ void PlaybackBridge::LoseTime(int64_t now)
     waitsForBacklog_ = !tellsReserve_ || backlog >= primingTargetFrames_.load(std::memory_order_relaxed);
 }
 
-// The sound is ready but for the backlog of a held-up main thread: it waits, a while at most.
+// The sound is ready but for the backlog of a held-up main thread: it waits, a while at most, of
+// which waitedFrames more have passed.
 // Before the first sound nothing tells how much of the capture's first blocks is still to
 // come: a capture that has sound waiting when it starts hands it on a few blocks at a wake-up,
 // in one burst or several. The first sound waits, a while at most, for a push at the capture's
 // pace, so that the whole of it is in when the start leaves out what lies above the target:
 // left out of sound already heard, a later part of it was a splice.
-bool PlaybackBridge::AwaitingBacklog(int64_t frames)
+bool PlaybackBridge::AwaitingBacklog(int64_t waitedFrames)
 {
     if (soundStarted_ && !waitsForBacklog_)
         return false;
@@ -116,7 +130,7 @@ bool PlaybackBridge::AwaitingBacklog(int64_t frames)
     const bool backlogIn = soundStarted_ && written_.load(std::memory_order_acquire) >= awaited;
     if (backlogIn || backlogWaitFrames_ <= 0 || CaptureBackAtItsPace())
         return false;
-    backlogWaitFrames_ -= frames;
+    backlogWaitFrames_ -= waitedFrames;
     return true;
 }
 

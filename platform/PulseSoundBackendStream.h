@@ -81,7 +81,12 @@ private:
     static void RanDry(pa_stream* stream, void* self);
     static void Moved(pa_stream* stream, void* self);
     void Give(pa_stream* stream, size_t bytes);
-    bool Write(pa_stream* stream, size_t bytes, bool silent);
+    // What a request is answered with: silence, the source's sound, or its sound to a stream that
+    // ran dry and holds nothing, whatever its requests tell.
+    enum class Answer { Silence, Sound, SoundToADryStream };
+    bool Write(pa_stream* stream, size_t bytes, Answer answer);
+    void AskAgainSoon();
+    static void AskAgain(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* self);
     int64_t ReserveFrames(size_t requestedBytes) const;
     int64_t PlayedFrames(pa_stream* stream) const;
 
@@ -117,4 +122,5 @@ private:
     std::atomic<bool> ready_{false};                 // shared: the server started the stream
     std::atomic<int32_t> deviceFrames_{0};           // shared: playback, what the server's stream keeps
     size_t capturedBytes_ = 0;                       // client thread: capture, past the latest whole block
+    pa_time_event* askAgain_ = nullptr;              // client thread, freed under the lock: playback, see AskAgainSoon
 };

@@ -12,6 +12,9 @@ namespace {
 // direction and the window get their turn between the blocks that piled up.
 constexpr int MaxBlocksPerWake = 4;
 
+// How soon a source that gave a dry stream nothing is asked again, in milliseconds.
+constexpr pa_usec_t AskAgainMs = 5;
+
 void ApplyGain(std::span<int16_t> samples, float gain)
 {
     if (gain >= 1.0f)
@@ -79,7 +82,8 @@ void PulseSoundBackend::Stream::Writable(pa_stream* stream, size_t bytes, void* 
 
 // The bytes asked for, written straight into the server's own memory: the source gives sound
 // or silence, or less where what the server still holds lasts until the source has more (the
-// server asks for the rest at its next request). A stream that starts asks for the server's
+// server asks for the rest at its next request), or nothing while it awaits sound on its way (it
+// is asked again soon, see AskAgainSoon). A stream that starts asks for the server's
 // whole buffer at once, before its sink plays any of it: that is silence, and the source is
 // first asked at the next request, which comes once the sink plays the stream. A sink that had
 // rendered far ahead before the stream came (PulseAudio's, at up to 2 s where no stream asks
@@ -87,13 +91,13 @@ void PulseSoundBackend::Stream::Writable(pa_stream* stream, size_t bytes, void* 
 // out: the source, asked at once, would have played one block and then found itself held up.
 void PulseSoundBackend::Stream::Give(pa_stream* stream, size_t bytes)
 {
-    Write(stream, bytes, starting_.exchange(false));
+    Write(stream, bytes, starting_.exchange(false) ? Answer::Silence : Answer::Sound);
 }
 
 // False when the stream broke: its state callback tells.
-bool PulseSoundBackend::Stream::Write(pa_stream* stream, size_t bytes, bool silent)
+bool PulseSoundBackend::Stream::Write(pa_stream* stream, size_t bytes, Answer answer)
 {
-    PlaybackSource* source = silent ? nullptr : owner_.source_.load();
+    PlaybackSource* source = answer == Answer::Silence ? nullptr : owner_.source_.load();
     const float gain = owner_.gain_.load(std::memory_order_relaxed);
     const auto frameBytes = static_cast<size_t>(FrameBytes());
     while (bytes >= frameBytes) {
@@ -107,12 +111,15 @@ bool PulseSoundBackend::Stream::Write(pa_stream* stream, size_t bytes, bool sile
             return false;
         }
         std::span<int16_t> samples(static_cast<int16_t*>(memory), room / BytesPerSample);
+        const int64_t reserve = answer == Answer::SoundToADryStream ? 0 : ReserveFrames(bytes);
         if (source)
-            samples = samples.first(source->FillWithReserve(samples, ReserveFrames(bytes), PlayedFrames(stream)));
+            samples = samples.first(source->FillWithReserve(samples, reserve, PlayedFrames(stream)));
         else
             std::fill(samples.begin(), samples.end(), int16_t{0});
         if (samples.empty()) {
             pa_stream_cancel_write(stream);
+            if (source && source->AwaitsSound())
+                AskAgainSoon();
             return true;
         }
         ApplyGain(samples, gain);
@@ -127,6 +134,31 @@ bool PulseSoundBackend::Stream::Write(pa_stream* stream, size_t bytes, bool sile
         bytes -= room;
     }
     return true;
+}
+
+// The stream ran dry, or the source gave it nothing and awaits sound on its way: the source is
+// asked again shortly for what the server asked for. The server would not ask for it again: a
+// stream that ran dry waits for its pre-buffer, and would wait for good.
+void PulseSoundBackend::Stream::AskAgainSoon()
+{
+    const pa_usec_t at = pa_rtclock_now() + AskAgainMs * PA_USEC_PER_MSEC;
+    if (askAgain_)
+        pa_context_rttime_restart(connection_->Context(), askAgain_, at);
+    else
+        askAgain_ = pa_context_rttime_new(connection_->Context(), at, AskAgain, this);
+}
+
+// The stream is dry: it asks for nothing more of itself. The event is off again once it has
+// called this.
+void PulseSoundBackend::Stream::AskAgain(pa_mainloop_api*, pa_time_event*, const timeval*, void* self)
+{
+    auto* owner = static_cast<Stream*>(self);
+    pa_stream* stream = owner->stream_;
+    if (!stream || pa_stream_get_state(stream) != PA_STREAM_READY || owner->starting_.load())
+        return;
+    const size_t bytes = pa_stream_writable_size(stream);
+    if (bytes != static_cast<size_t>(-1))
+        owner->Write(stream, bytes, Answer::SoundToADryStream);
 }
 
 // What the server still holds of the stream while it asks for the given bytes: the rest of
@@ -149,13 +181,16 @@ int64_t PulseSoundBackend::Stream::PlayedFrames(pa_stream* stream) const
 }
 
 // The server played out everything it had: this thread was late. The stream goes on as
-// soon as it is given more, which the server asks for at once.
+// soon as it holds its pre-buffer. The server asks for that at once, unless it had asked for it
+// already and was given less (the source played on from what the stream held, or awaited sound
+// on its way): then the stream would wait for good, and the source is asked again.
 void PulseSoundBackend::Stream::RanDry(pa_stream*, void* self)
 {
     auto* owner = static_cast<Stream*>(self);
     if (PlaybackSource* source = owner->owner_.source_.load())
         source->DeviceRanDry();
     owner->underruns_.fetch_add(1);
+    owner->AskAgainSoon();
     owner->owner_.Wake();
 }
 

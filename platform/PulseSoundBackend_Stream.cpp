@@ -211,6 +211,8 @@ void PulseSoundBackend::Stream::Release()
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        if (askAgain_)
+            pa_threaded_mainloop_get_api(connection_->Loop())->time_free(std::exchange(askAgain_, nullptr));
         if (!connection_->KeepUnanswered(stream_)) {
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_disconnect(stream_);

@@ -69,6 +69,10 @@ public:
     // device has played by its own clock, counted from any fixed point, or -1 where it cannot
     // tell: a server's requests need not follow its clock closely. The samples given.
     virtual size_t FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames) = 0;
+    // After a FillWithReserve that gave nothing: the source holds back for sound on its way, and
+    // the device, which may have run dry and would then ask for nothing more, is to ask again
+    // soon rather than wait for its next request.
+    virtual bool AwaitsSound() const { return false; }
     // A device that keeps no pace of its own (ALSA's file and null devices) takes only what
     // is queued; the samples given.
     virtual size_t Take(std::span<int16_t> samples) = 0;

@@ -15,7 +15,7 @@ namespace {
 constexpr double MinuteSeconds = 60.0;
 constexpr double RealTimeSeconds = 30.0;
 constexpr int StopMs = 300;
-constexpr int StopHoleBlocks = 10;       // the stop, and the time to fill the reserve again
+constexpr int StopHoleBlocks = 8;        // the stop (seven blocks), and a block
 constexpr double AfterTheStopSeconds = 12.0;   // past the 5.5 s the clocks are judged again after
 constexpr int BusyHoleBlocks = 3;
 constexpr double BusySeconds = 15.0;

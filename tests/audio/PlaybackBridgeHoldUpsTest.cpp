@@ -345,7 +345,7 @@ TEST(PlaybackBridgeHoldUps, ARequestGapWithSoundStillInTheServerIsNoHoldUp)
 // The client thread held up for longer than the stream holds: the server plays it out, plays
 // silence and tells of it. The stream is given sound at once when it asks again, with no silence
 // of the bridge's own: one hole, the server's, no longer than the hold-up less what the stream
-// held, and a call; and what is left out is no more than keeps the delay where it was, about the
+// held, and the two calls it began and ended within; and what is left out is no more than keeps the delay where it was, about the
 // hole's length, the delay kept within a block.
 TEST(PlaybackBridgeHoldUps, AStreamThatRanDryIsGivenSoundAtOnceAndLosesOnlyTheHole)
 {
@@ -359,7 +359,7 @@ TEST(PlaybackBridgeHoldUps, AStreamThatRanDryIsGivenSoundAtOnceAndLosesOnlyTheHo
     const int64_t hole = Frames(0.2) - 3 * BlockFrames;
     EXPECT_EQ(events.SilentFrames, 0);
     EXPECT_EQ(listener.Holes(), 1);
-    EXPECT_LE(listener.LongestHoleFrames(), hole + 1024);
+    EXPECT_LE(listener.LongestHoleFrames(), hole + 2 * 1024);
     EXPECT_LE(events.TrimmedFrames, hole + BlockFrames);
     ExpectTheDelayAsItWas(rig, listener, target);
 }
@@ -377,6 +377,25 @@ TEST(PlaybackBridgeHoldUps, AStoppedProgramsStaleRequestsStillShowTheHoldUp)
     EXPECT_EQ(listener.Holes(), 1);
     EXPECT_LE(listener.SharpestBend(), 150) << "sound left out after the hole: a splice";
     ExpectTheDelayAsItWas(rig, listener, target);
+}
+
+// A stopped program's stream, played out and asking for all it holds before the main thread's
+// backlog has come, waits for it on nothing, told that sound is on its way: silence given
+// meanwhile would be played before the sound, a hole that much longer. One hole, no longer than
+// the stop and a block.
+TEST(PlaybackBridgeHoldUps, AStoppedProgramsStreamWaitsForTheBacklogOnNothing)
+{
+    Listener listener(1, NominalRate, AwayFromTheHoldUp);
+    Rig rig({.FillFrames = 1024, .DeviceFrames = 3 * BlockFrames, .ServerStream = true, .StaleRequests = true}, listener);
+    rig.Run(Blocks(20));
+    rig.HoldProgram(0.3, 0.03, 1);
+    bool awaited = false;
+    rig.Run(Blocks(1.0), [&] { awaited = awaited || rig.bridge.AwaitsSound(); });
+    EXPECT_TRUE(awaited);
+    EXPECT_FALSE(rig.bridge.AwaitsSound());
+    EXPECT_EQ(rig.bridge.TakeEvents().SilentFrames, 0);
+    EXPECT_EQ(listener.Holes(), 1);
+    EXPECT_LE(listener.LongestHoleFrames(), Frames(0.3) + BlockFrames);
 }
 
 // A machine that stalls with its sound server for a tenth of a second, as a virtual machine

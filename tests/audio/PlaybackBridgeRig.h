@@ -318,6 +318,7 @@ public:
         heldUntil_ = resumed;
         fills_ = static_cast<int64_t>(std::ceil((resumed - settings_.DeviceStart) / fillPeriod_));
         held_ = 0;
+        stalled_ = true;
     }
 
     // The capture hands on blocks more blocks at once than its pace: sound it had held back.
@@ -441,6 +442,7 @@ private:
             listener_.Hear(std::span(asked_).first(given));
         }
         missedCalls_ = 0;
+        HearRunningDry();
         held_ = std::max<int64_t>(held_ - settings_.FillFrames, 0);
         const auto asked = static_cast<size_t>((settings_.DeviceFrames - held_ - HeldBack()) * settings_.Channels);
         asked_.resize(asked);
@@ -448,6 +450,16 @@ private:
         const size_t given = bridge.FillWithReserve(asked_, held_, played);
         held_ += static_cast<int64_t>(given) / settings_.Channels;
         listener_.Hear(std::span(asked_).first(given));
+    }
+
+    // A server's stream that held less than it played since the latest call played silence for
+    // the rest, after all it held; not where the whole machine stood still meanwhile.
+    void HearRunningDry()
+    {
+        if (std::exchange(stalled_, false) || !listener_.SoundStarted() || held_ >= settings_.FillFrames)
+            return;
+        asked_.assign(static_cast<size_t>((settings_.FillFrames - held_) * settings_.Channels), int16_t{0});
+        listener_.Hear(asked_);
     }
 
     // What a stream whose requests sag holds back at this call.
@@ -467,6 +479,7 @@ private:
     std::vector<int16_t> asked_;
     int64_t held_ = 0;   // by a server's stream
     int64_t missedCalls_ = 0;   // while the device was held
+    bool stalled_ = false;      // the machine stood still since the latest call
     bool firstRequest_ = true;
     double heldBack_ = 0;
 

@@ -525,6 +525,57 @@ TEST_P(PulseSoundBackendOnServer, PlaybackThatRanDryTracesItAndPlaysOn)
     EXPECT_EQ(backend.OpenDevice(Playback, "default"), 0);   // the closed device is free again
 }
 
+// A source that gives the stream nothing until it has played out all it held, and then sound:
+// the server, which asked for all of it and was given none, asks for nothing more. The stream is
+// asked again soon after the server tells it ran dry, where the source plays on from what the
+// stream holds, and every few milliseconds where the source says it awaits sound.
+TEST_P(PulseSoundBackendOnServer, PlaybackLeftDryIsAskedAgainOnceThereIsSound)
+{
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto Withheld = std::chrono::milliseconds(300);
+    class WithholdsOnce : public ToneSource
+    {
+    public:
+        size_t FillWithReserve(std::span<int16_t> samples, int64_t, int64_t) override
+        {
+            const auto now = Clock::now();
+            if (given > 10 * BlockFrames && withheldFrom == Clock::time_point{})
+                withheldFrom = now;
+            const bool withholding = withheldFrom != Clock::time_point{} && (awaits ? now < withheldFrom + Withheld : ranDry == 0);
+            if (withholding)
+                return 0;
+            if (withheldFrom != Clock::time_point{} && givenAgain == Clock::time_point{})
+                givenAgain = now;
+            Fill(samples);
+            return samples.size();
+        }
+        bool AwaitsSound() const override { return awaits; }
+        void DeviceRanDry() override
+        {
+            if (ranDry++ == 0)
+                ranDryAt = Clock::now();
+        }
+        bool awaits = false;
+        Clock::time_point withheldFrom;
+        Clock::time_point ranDryAt;
+        Clock::time_point givenAgain;
+    };
+    for (const bool awaits : {false, true}) {
+        SCOPED_TRACE(awaits ? "the source awaits sound" : "the source plays on from the stream");
+        WithholdsOnce tone;
+        tone.awaits = awaits;
+        OpenDefault(Playback, Blocks(1, 4));
+        backend.SetPlaybackSource(&tone);
+        ASSERT_EQ(backend.Start(Playback), 0) << backend.ErrorText();
+        RunFor(1500);
+        backend.CloseDevice(Playback);
+        ASSERT_NE(tone.withheldFrom, Clock::time_point{});
+        ASSERT_NE(tone.givenAgain, Clock::time_point{}) << "the stream was never asked again";
+        const Clock::time_point soundAgain = awaits ? tone.withheldFrom + Withheld : tone.ranDryAt;
+        EXPECT_LT(tone.givenAgain - soundAgain, std::chrono::milliseconds(50));
+    }
+}
+
 // When the server ends, both streams stop, and a new start says that it cannot be reached.
 // The owner is told once that the server is lost (not of each stream), and once that it
 // answers again.
