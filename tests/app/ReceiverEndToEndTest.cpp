@@ -239,7 +239,7 @@ TEST_P(SingleChannelSide, PlaysTheSelectedSidebandAtTheAGCLevelAndRejectsTheOthe
 
 // With only the rejected side's tones on the band (-20 dBFS each, the lower side here, heard at
 // 1.5 and 3 kHz if they came through), the AGC raises their residue by no more than its ceiling:
-// what the receiver rejected stays quiet, where it came out at full loudness.
+// what the receiver rejected stays quiet.
 TEST_F(ReceiverEndToEnd, TheAGCLeavesTheRejectedSideQuiet)
 {
     UseModel("Vantrel RAV1");

@@ -499,14 +499,10 @@ TEST(PlaybackBridgeHoldUps, AFillThatLandsFarBelowTheTargetIsSteeredBack)
 // backlog above the target is trimmed once, and nothing of it counts as silence.
 TEST(PlaybackBridgeHoldUps, ADeviceThatRanDryTrimsTheBacklogOnce)
 {
-    PlaybackBridge bridge;
-    bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
-    bridge.Reset(TargetBlocks, DeviceFrames, true);
-    ToneBlocks tone(1);
+    PushedBridge pushed(DeviceFrames, 3);
+    PlaybackBridge& bridge = pushed.bridge;
+    ToneBlocks& tone = pushed.tone;
     std::vector<int16_t> heard(480);
-    PacedPushes paced(bridge);
-    for (int block = 0; block < 3; ++block)
-        paced.Push(tone.Next());
     bridge.Fill(heard);
     ASSERT_NE(std::count(heard.begin(), heard.end(), 0), 480) << "playing";
 

@@ -132,6 +132,23 @@ private:
     PlaybackBridge& bridge_;
 };
 
+// A one-channel bridge reset for a device that holds deviceFrames itself, given its first blocks
+// of a tone at the capture's pace.
+struct PushedBridge
+{
+    PushedBridge(int32_t deviceFrames, int blocks) : paced(bridge)
+    {
+        bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
+        bridge.Reset(TargetBlocks, deviceFrames, true);
+        for (int block = 0; block < blocks; ++block)
+            paced.Push(tone.Next());
+    }
+
+    PlaybackBridge bridge;
+    ToneBlocks tone{1};
+    PacedPushes paced;
+};
+
 // The first channel of what the device played, cut into windows of WindowFrames.
 class Listener
 {

@@ -275,15 +275,11 @@ TEST(PlaybackBridgeReserve, AStreamThatStillHoldsABlockIsGivenWhatThereIsAndPlay
 {
     for (const int64_t reserve : {int64_t{BlockFrames}, int64_t{1}, int64_t{0}}) {
         SCOPED_TRACE("the stream holds " + std::to_string(reserve) + " frames");
-        PlaybackBridge bridge;
-        bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
-        bridge.Reset(TargetBlocks, 2 * BlockFrames, true);
-        ToneBlocks tone(1);
+        PushedBridge pushed(2 * BlockFrames, 2);
+        PlaybackBridge& bridge = pushed.bridge;
+        ToneBlocks& tone = pushed.tone;
         std::vector<int16_t> call(BlockFrames);
         const auto silent = [&](size_t samples) { return std::count(call.begin(), call.begin() + static_cast<ptrdiff_t>(samples), 0); };
-        PacedPushes paced(bridge);
-        for (int block = 0; block < 2; ++block)
-            paced.Push(tone.Next());
         ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         ASSERT_EQ(silent(call.size()), 0) << "primed at the target, two blocks";
         bridge.Push(tone.Next());
@@ -315,14 +311,9 @@ TEST(PlaybackBridgeReserve, ARequestAfterTheServerRanDryIsAnsweredInFull)
 {
     for (const double toldAfterBlocks : {1.0, 0.1}) {
         SCOPED_TRACE("told " + std::to_string(toldAfterBlocks) + " blocks after the latest call");
-        PlaybackBridge bridge;
-        bridge.Configure(1, BlockFrames, static_cast<int32_t>(NominalRate));
-        bridge.Reset(TargetBlocks, 2 * BlockFrames, true);
-        ToneBlocks tone(1);
+        PushedBridge pushed(2 * BlockFrames, 3);
+        PlaybackBridge& bridge = pushed.bridge;
         std::vector<int16_t> call(BlockFrames);
-        PacedPushes paced(bridge);
-        for (int block = 0; block < 3; ++block)
-            paced.Push(tone.Next());
         ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
         ASSERT_EQ(std::count(call.begin(), call.end(), 0), 0) << "playing";
         ASSERT_EQ(bridge.FillWithReserve(call, BlockFrames, -1), call.size());
