@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QSpinBox>
 
-#include <initializer_list>
 #include <vector>
 
 using namespace PanelBuilder;
@@ -157,18 +156,23 @@ void ReceivePanel::CreateInjectionControls(QWidget* container)
 // Frames that take the focus and clear the value labels they hold (0 clears the focus).
 void ReceivePanel::ConnectFrameFocus()
 {
-    auto hover = [this](Frame* frame, std::initializer_list<int16_t> labels) {
-        const std::vector<int16_t> ids(labels);
-        connect(frame, &Frame::MouseMove, this, [this, frame, ids] {
-            hub_.FocusFrame(frame);
-            for (int16_t id : ids)
-                hub_.LoLiteScrollLabel(id);
-        });
+    auto hover = [this](Frame* frame, std::vector<int16_t> ids) {
+        connect(frame, &Frame::MouseMove, this, [this, frame, ids] { FocusFrame(frame, ids); });
     };
-    hover(frAGC, {0, 13, 14});
+    hover(frAGC, {AGCFrameLabels.begin(), AGCFrameLabels.end()});
     hover(frIFFilter, {0, 17, 18});
     hover(frNB, {0, 9});
     hover(frNotch, {0, 11, 12});
+    // The gain ceiling's box takes the wheel itself: the pointer entering it counts as over its
+    // frame, or the attack or decay label focused on the way would step with every notch too.
+    txtAGCMaxGain->installEventFilter(this);
+}
+
+void ReceivePanel::FocusFrame(Frame* frame, std::span<const int16_t> labels)
+{
+    hub_.FocusFrame(frame);
+    for (int16_t id : labels)
+        hub_.LoLiteScrollLabel(id);
 }
 
 void ReceivePanel::ConnectHover()

@@ -7,7 +7,9 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 class Dial;
 class Frame;
@@ -154,7 +156,8 @@ public:
     Slider* sldPwm = nullptr;
 
 protected:
-    // An edge slider that loses the focus gives its labels their normal colour back.
+    // An edge slider that loses the focus gives its labels their normal colour back; the
+    // pointer entering the AGC's gain ceiling box focuses the AGC frame.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -162,6 +165,8 @@ private:
     void CreateNotchControls(QWidget* container);
     void CreateLevelControls(QWidget* container);
     void ConnectFrameFocus();
+    // The frame takes the focus and the value labels given lose theirs (0 clears the focus).
+    void FocusFrame(Frame* frame, std::span<const int16_t> labels);
     void LeaveDRM();
     void EnterDRM();
     void ShowIFEdgeLabels(bool shown);
@@ -170,6 +175,8 @@ private:
     void TakeAFNotchRange();
     void ColourEdgeLabels(int Index, uint32_t colour);
     void ShowInjectionColour();
+
+    static constexpr std::array<int16_t, 3> AGCFrameLabels{0, lblAGCAttackIndex, lblAGCDecayIndex};
 
     PanelHub& hub_;
     const int upperRow_;

@@ -188,6 +188,8 @@ void ReceivePanel::ColourEdgeLabels(int Index, uint32_t colour)
 
 bool ReceivePanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtAGCMaxGain && event->type() == QEvent::Enter)
+        FocusFrame(frAGC, AGCFrameLabels);
     if (event->type() == QEvent::FocusOut) {
         for (int index = 0; index < 2; ++index) {
             if (watched == sldBW[index])

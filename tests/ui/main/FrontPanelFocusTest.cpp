@@ -1,6 +1,7 @@
 #include "MainWindowRig.h"
 #include "core/PublicFuncs.h"
 #include "core/PublicVars.h"
+#include "dsp/AGCAndOutputLevel.h"
 #include "dsp/ReceiveDefaults.h"
 #include "ui/common/ButtonArray.h"
 #include "ui/common/FormControls.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QSpinBox>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -155,6 +157,31 @@ TEST_F(FrontPanelFocus, EachWheelNotchStepsTheFocusedLabelOnce)
     EXPECT_EQ(Record(lblOutVolIndex).Value, -50.0f);
     Wheel(120);
     EXPECT_EQ(Record(lblOutVolIndex).Value, 0.0f);
+}
+
+// The AGC's gain ceiling box takes the wheel itself. The pointer that comes to it over the
+// attack label, which takes the focus on the way, leaves that label unfocused: a notch, as
+// the window and then the box under the pointer see it, steps the ceiling alone.
+TEST_F(FrontPanelFocus, TheWheelOverTheGainCeilingStepsItAlone)
+{
+    QSpinBox* ceiling = window->Receive->txtAGCMaxGain;
+    ceiling->setValue(AGCMaxGainDefault);
+    window->Receive->chkAGC->setChecked(true);
+    window->Receive->lblAGCAttack->MouseMove(0, 0, 5, 5);
+    ASSERT_EQ(FocusedLabelID, lblAGCAttackIndex);
+    const float attack = Record(lblAGCAttackIndex).Value;
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(ceiling, &enter);
+    Wheel(120);
+    QWheelEvent notch(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(ceiling, &notch);
+
+    EXPECT_EQ(AGCMaxGainDecibels, AGCMaxGainDefault + 1);
+    EXPECT_EQ(Record(lblAGCAttackIndex).Value, attack);
+    EXPECT_EQ(FocusedLabelID, 0);
+    EXPECT_EQ(Fore(window->Receive->lblAGCAttack), static_cast<uint32_t>(ValueNormal));
+    ceiling->setValue(AGCMaxGainDefault);
 }
 
 TEST_F(FrontPanelFocus, KeysStepMoveAndResetTheFocusedLabel)
