@@ -26,9 +26,9 @@ inline int32_t AGCDecayLength = 1;                   // samples of the gain ramp
 inline float AGCGain = 0.0f;                         // the last block's gain, for the statistics
 // The largest gain the AGC gives, in decibels and as a factor: it levels a signal down to
 // a block peak of 16383 / AGCMaxGain and no further, so that what lies below (the chain's
-// rounding, the residue of a rejected sideband, the sound card's own noise) stays as quiet
-// as it came in. 50 dB levels a tone down to some -56 dBFS and keeps noise at -100 dBFS
-// 50 dB below a levelled tone.
+// rounding, the residue of a rejected sideband, the sound card's own noise) is raised by
+// that much at most and stays far below a levelled signal. 50 dB levels a tone down to some
+// -56 dBFS and keeps noise at -100 dBFS 50 dB below a levelled tone.
 inline constexpr int32_t AGCMaxGainDefault = 50;
 inline constexpr int32_t AGCMaxGainLimit = 120;
 inline int32_t AGCMaxGainDecibels = AGCMaxGainDefault;
