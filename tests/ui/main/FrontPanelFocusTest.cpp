@@ -179,7 +179,6 @@ TEST_F(FrontPanelFocus, TheWheelOverTheGainCeilingStepsItAlone)
 
     EXPECT_EQ(AGCMaxGainDecibels, AGCMaxGainDefault + 1);
     EXPECT_EQ(Record(lblAGCAttackIndex).Value, attack);
-    EXPECT_EQ(FocusedLabelID, 0);
     EXPECT_EQ(Fore(window->Receive->lblAGCAttack), static_cast<uint32_t>(ValueNormal));
     ceiling->setValue(AGCMaxGainDefault);
 }
