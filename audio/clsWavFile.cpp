@@ -206,6 +206,9 @@ int32_t clsWavFile::CreateTempFile(const std::string& givenUp)
     }
     rec_.path = TempFileName;
     rec_.inTempFile = true;
+    // Stored at once: a run may end before it stores its settings (killed, or unable to), and
+    // the folder in force at its close may be another.
+    Settings::SaveSetting(name_, LastRecordingFolderKey, TempFileFolder());
     return 0;
 }
 
@@ -535,8 +538,14 @@ void clsWavFile::init()
     } catch (const RuntimeError&) {
         // A value that is not a number ends the restore; the remaining keys keep their values.
     }
-    if (!HasUnsavedRecording())
-        KeepLeftoverOfEarlierRun(TempFileFolder());
+    if (HasUnsavedRecording())
+        return;
+    KeepLeftoverOfEarlierRun(TempFileFolder());
+    // The last recording's own folder: a recordings folder chosen in its run, whether or not
+    // that run stored it, or left since.
+    const std::string lastFolder = Settings::GetSetting(name_, LastRecordingFolderKey);
+    if (!lastFolder.empty())
+        KeepLeftoverOfEarlierRun(lastFolder);
 }
 
 void clsWavFile::RestoreSettings()

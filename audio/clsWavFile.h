@@ -40,6 +40,8 @@ public:
     static constexpr int32_t DefaultSamplingRate = 48000;
     static constexpr int32_t MaxSamplingRate = 384000;
     static constexpr const char* TempFileLeafName = "~QELVOWAV.TMP";
+    // The settings key of the folder the last recording was made in, stored as it starts.
+    static constexpr const char* LastRecordingFolderKey = "LastRecordingFolder";
     static constexpr const char* WavFileFilter = "Sound Files (*.wav)|*.wav";
 
     clsWavFile();
@@ -117,7 +119,9 @@ public:
     std::string LoadMedia();
     void NewLogRecord(int32_t Frequency);
     int16_t UpdateWavHeader();
-    void init();  // restores the settings, then keeps a leftover in the folder of TempFileName
+    // Restores the settings, then keeps a leftover in the folder of TempFileName and in the
+    // last recording's folder.
+    void init();
     // At start-up: a temporary file that a program ended before Save left in folder is kept
     // under a name of its own, with a box; one that holds no sample is removed.
     void KeepLeftoverOfEarlierRun(const std::string& folder);

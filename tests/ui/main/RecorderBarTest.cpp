@@ -605,6 +605,30 @@ TEST_F(RecorderBar, TheStartKeepsALeftoverInTheChosenRecordingsFolder)
     EXPECT_EQ(start(home.path(), home.path()), 1);
 }
 
+// A recording left unsaved in a folder chosen during its run is kept at the next start,
+// whichever folder the run stored at its close (another chosen since, or, as a killed run
+// stores none, the folder it started with).
+TEST_F(RecorderBar, TheStartKeepsALeftoverInTheFolderItWasRecordedIn)
+{
+    const std::string chosen = home.file("chosen");
+    const std::string leftover = chosen + "/" + clsWavFile::TempFileLeafName;
+    for (const std::string& storedAtClose : {home.file("later"), home.path()}) {
+        SaveRecordingsPath = chosen;
+        Press(Record);
+        Blocks(3);
+        SaveRecordingsPath = storedAtClose;
+        window.reset();
+        ASSERT_TRUE(disk.Exists(leftover));
+        boxes.boxes.clear();
+        window = std::make_unique<frmMain>();
+        EXPECT_FALSE(disk.Exists(leftover)) << storedAtClose;
+        EXPECT_TRUE(std::any_of(boxes.boxes.begin(), boxes.boxes.end(), [&](const FakeMessageBoxes::Box& box) {
+            return box.prompt.find("An unsaved recording was found in " + leftover + "\nIt has been kept as " + chosen +
+                                   "/Recovered ") == 0;
+        })) << storedAtClose;
+    }
+}
+
 // The file name field, and the played count and time.
 TEST_F(RecorderBar, FileNameFieldAndPlayedTime)
 {
