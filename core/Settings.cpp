@@ -72,8 +72,8 @@ std::string ReadFailureConsequence()
                "run will not be kept. Replace the file with a plain one (or remove it) before the next start to "
                "keep settings again.";
     return "The program goes on with the settings it has and from now on leaves the file as it is; changes made "
-           "in the rest of this run will not be kept. Make the file readable before the next start to keep "
-           "settings again.";
+           "in this run and not yet saved (most are saved at Close) will not be kept. Make the file readable "
+           "before the next start to keep settings again.";
 }
 
 // Settings are read key by key too: a store that cannot be read is told once per run.

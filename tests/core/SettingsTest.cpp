@@ -163,7 +163,9 @@ TEST(SettingsTest, AFailedReadSaysWhatTheRunGoesOnWithAndThatItsChangesAreNotKep
         UnreadableWhile([] { Settings::GetSetting("frmMain", "SDRLabelColour", "0"); });
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.Last().prompt.find("default settings"), std::string::npos) << boxes.Last().prompt;
-        EXPECT_NE(boxes.Last().prompt.find("changes made in the rest of this run will not be kept"), std::string::npos);
+        EXPECT_NE(boxes.Last().prompt.find("changes made in this run and not yet saved (most are saved at Close) "
+                                           "will not be kept"),
+                  std::string::npos);
     });
 }
 
