@@ -186,10 +186,12 @@ int32_t clsWavFile::CreateTempFile(const std::string& givenUp)
 {
     WavDisk& disk = CurrentWavDisk();
     isRecording_ = false;
+    failedFile_ = givenUp;
     if (!givenUp.empty()) {
         if (const int32_t error = ClearTempFilePlace(givenUp, true))
             return error;
     }
+    failedFile_ = TempFileName;
     if (const int32_t error = ClearTempFilePlace(TempFileName, false))
         return error;
     int handle = -1;

@@ -113,6 +113,9 @@ public:
     // The last OpenRecording failed because a recording left in the temporary file's place
     // could not be moved; its box named the file and why, and the file was left as it was.
     bool LeftoverInTheWay() const { return leftoverInTheWay_; }
+    // The file the last OpenRecording that failed could not clear or create: this run's
+    // recording given up in the folder it was made in, or the new temporary file.
+    const std::string& FailedFile() const { return failedFile_; }
     void Pause();
     void StopPlayer();
     int32_t CloseFile();
@@ -230,6 +233,7 @@ private:
     int32_t rememberedMode_ = ModeClosed;
     bool isPlaying_ = false;
     std::string name_ = "clsWavFile";
+    std::string failedFile_;
     bool isClosed_ = true;
     bool isPaused_ = false;
     bool bufferFull_ = false;

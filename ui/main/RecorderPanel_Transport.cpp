@@ -136,7 +136,7 @@ void RecorderPanel::RecordAction()
         if (result == clsWavFile::ErrRecordingOpen || (result != 0 && WavFile->LeftoverInTheWay()))
             return;
         if (result != 0) {
-            frmRecordFileError::ShowAndWait(CreateErrorMessage(WavFile->TempFileName, result), picRecorder->window());
+            frmRecordFileError::ShowAndWait(CreateErrorMessage(WavFile->FailedFile(), result), picRecorder->window());
             return;
         }
         txtRecordFileName->clear();

@@ -280,6 +280,20 @@ TEST_F(RecorderBar, NoAfterTheFolderChangedGivesUpThisRunsRecordingAndKeepsTheEa
     EXPECT_TRUE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
 }
 
+// Where the recording given up cannot be removed, the box names it, not the new folder's
+// file, and nothing starts.
+TEST_F(RecorderBar, NoAfterTheFolderChangedNamesTheRecordingThatCouldNotBeRemoved)
+{
+    UnsavedThenAnotherFolder(false, false);
+    disk.removeErrors[TempFile()] = EROFS;
+    boxes.Answer(MessageBoxes::vbNo);
+    Press(Record);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Unable to Create Temporary File " + TempFile() + "\n", 0), 0u) << errors[0];
+    EXPECT_TRUE(disk.Exists(TempFile()));
+    EXPECT_FALSE(wav->IsRecording());
+}
+
 // Yes at Record saves this run's recording, finished in its own file though it was closed
 // unfinished, under the name; the earlier run's recording is kept beside the new one.
 TEST_F(RecorderBar, YesAfterTheFolderChangedSavesThisRunsRecordingAndKeepsTheEarlierRuns)
