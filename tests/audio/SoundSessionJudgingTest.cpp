@@ -190,4 +190,16 @@ TEST(SoundSessionJudging, CountsTheHolesAndTheHoldsAHoleFollowed)
     EXPECT_EQ(HoldsFollowedByAHole({{5.0, 5.1}}, heard, 1.0), (std::vector<bool>{true}));
 }
 
+// Under processor holds the program may leave twice the plain client's holes and three more, and
+// as many silent blocks: one silence that lasts for more than a minute of a two-minute run (seen)
+// is no ride through, though it is one hole.
+TEST(SoundSessionJudging, ARunLeftSilentIsNoRideThroughHolds)
+{
+    EXPECT_TRUE(RodeThroughHolds({5, 3.0}, {1, 0.5}));
+    EXPECT_FALSE(RodeThroughHolds({6, 3.0}, {1, 0.5}));
+    EXPECT_TRUE(RodeThroughHolds({11, 25.97}, {12, 19.98}));
+    EXPECT_FALSE(RodeThroughHolds({1, 841.05}, {1, 0.50}));
+    EXPECT_FALSE(RodeThroughHolds({2, 4.01}, {0, 0.0}));
+}
+
 } // namespace

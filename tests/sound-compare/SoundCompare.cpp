@@ -232,14 +232,15 @@ std::string HoldsWithAHole(const Row& row, const Count& count, double shortest, 
     return std::to_string(followed) + " of " + std::to_string(holds);
 }
 
-// Under holds the program leaves at most twice the plain client's holes and three more; under
-// a build, at most twice its silent blocks a minute.
+// Under holds the program rides through as the plain client does (RodeThroughHolds); under a
+// build, it leaves at most twice its silent blocks a minute.
 std::string Verdict(const Row& row)
 {
     if (!row.note.empty())
         return row.note;
+    const auto played = [](const Count& count) { return Played{count.holes.size(), count.SilentPerMinute()}; };
     if (row.load == "holds")
-        return row.program.holes.size() <= 2 * row.plain.holes.size() + 3 ? "pass" : "FAIL";
+        return RodeThroughHolds(played(row.program), played(row.plain)) ? "pass" : "FAIL";
     if (row.load == "build")
         return row.program.SilentPerMinute() <= 2 * row.plain.SilentPerMinute() ? "pass" : "FAIL";
     return "-";

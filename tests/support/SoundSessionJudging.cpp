@@ -144,4 +144,12 @@ std::vector<bool> HoldsFollowedByAHole(const std::vector<Hold>& holds, const std
     return followed;
 }
 
+bool RodeThroughHolds(const Played& program, const Played& plain)
+{
+    constexpr size_t SpareHoles = 3;
+    constexpr double SpareSilentBlocksAMinute = 3;
+    return program.Holes <= 2 * plain.Holes + SpareHoles &&
+           program.SilentBlocksAMinute <= 2 * plain.SilentBlocksAMinute + SpareSilentBlocksAMinute;
+}
+
 } // namespace SoundSessionJudging

@@ -152,5 +152,15 @@ struct Hold
 // to reachSeconds after its end, and before the next hold begins.
 std::vector<bool> HoldsFollowedByAHole(const std::vector<Hold>& holds, const std::vector<Hole>& holes,
                                        double reachSeconds);
+// What a client played under a load, beside another under the same load.
+struct Played
+{
+    size_t Holes = 0;
+    double SilentBlocksAMinute = 0;
+};
+// Whether the program rode through processor holds as the plain client did: at most twice its
+// holes and three more, and at most twice its silent blocks a minute and three more. A silence
+// that lasts for the rest of the run is one hole, and no ride through.
+bool RodeThroughHolds(const Played& program, const Played& plain);
 
 } // namespace SoundSessionJudging
