@@ -115,6 +115,11 @@ public:
     // A playback device that keeps its own pace and has taken nothing for seconds while
     // running is opened again.
     void RestartPlaybackIfStalled();
+    // A capture device that has handed on no block for seconds while running is told of in the
+    // trace, once, and again as its blocks come back: the receiver is silent meanwhile. It is
+    // not opened again: an input whose source the server suspended (nothing plays into it)
+    // hands on nothing either, and comes back by itself.
+    void TraceCaptureSilence();
     // The playback device's name, as messages give it.
     std::string PlaybackDeviceName() const;
     // The monotonic clock in seconds; 0 where there is none.
@@ -189,6 +194,7 @@ private:
     bool PlaybackStalled() const;
     void RestartStalledPlayback();
     void DropNotification(const std::string& what, int32_t error, const std::string& why);
+    void CaptureTook();
     void UnknownChannels();
     int32_t RingBlocks() const;
     void AdvanceRingPosition(int32_t& position, bool& wrapped) const;
@@ -230,6 +236,8 @@ private:
     int32_t playbackStartFailures_ = 0; // failed playback starts in a row
     PlaybackBridge bridge_;
     double lastPlaybackSeconds_ = 0;    // when playback last took a block, or started
+    double lastCaptureSeconds_ = 0;     // when capture last handed on a block, or started
+    bool captureSilenceTold_ = false;   // the trace tells that capture hands on nothing
     int32_t stalledRestarts_ = 0;       // restarts of a stalled playback with nothing played since
     bool lateSpell_ = false;            // blocks were dropped since the last playback notification
     bool outBufferReadPtrWrap_ = false;

@@ -68,6 +68,7 @@ void QELVODX8::CapturePath(int32_t offset, std::span<int16_t> Channel1, std::spa
         return;
     }
     Capture(Channel1, Channel2);
+    CaptureTook();
     const uint32_t epoch = epoch_;
     emit DataReady(Channel1, Channel2, samplesPerEvent_);
     // Stopped, released or restarted inside DataReady: this block no longer counts.

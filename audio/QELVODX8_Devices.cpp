@@ -180,6 +180,8 @@ void QELVODX8::StartDevices()
     inAction_ = true;
     ++epoch_;
     outDelay_ = StartDelay();
+    lastCaptureSeconds_ = MonotonicSeconds();
+    captureSilenceTold_ = false;
     emit CaptureStarting();
     if (const int32_t error = backend_.Start(SoundDirection::Capture); error != 0) {
         inAction_ = false;

@@ -3,9 +3,11 @@
 #include "core/frmLog.h"
 
 #include <cerrno>
+#include <utility>
 
 // The playback device's start, a few capture blocks after the capture's, its notifications,
-// and the watch for a device that stopped taking sound.
+// the watch for a device that stopped taking sound, and the trace of a capture that hands on
+// none.
 namespace {
 
 // A playback device that will not start is tried at this many capture blocks in a row
@@ -14,6 +16,8 @@ constexpr int32_t PlaybackStartAttempts = 4;
 // A playback device that takes no block for this long while capture goes on has stopped:
 // a sound server may take a second or two to wake up for a new stream, never this long.
 constexpr int32_t StalledPlaybackSeconds = 4;
+// A capture device that hands on no block for this long leaves the receiver silent.
+constexpr int32_t SilentCaptureSeconds = 4;
 
 } // namespace
 
@@ -97,4 +101,23 @@ void QELVODX8::RestartPlaybackIfStalled()
 {
     if (inAction_ && backend_.PlaybackKeepsPace() && PlaybackStalled())
         RestartStalledPlayback();
+}
+
+void QELVODX8::TraceCaptureSilence()
+{
+    const double now = MonotonicSeconds();
+    if (!inAction_ || captureSilenceTold_ || now <= 0 || now - lastCaptureSeconds_ < SilentCaptureSeconds)
+        return;
+    captureSilenceTold_ = true;
+    AddLog("QELVODX8.EventHandler:Capture device \"" + capChoice_.Name() + "\" has handed on no block for " +
+           std::to_string(SilentCaptureSeconds) + " s, the receiver is silent");
+}
+
+void QELVODX8::CaptureTook()
+{
+    const double now = MonotonicSeconds();
+    if (std::exchange(captureSilenceTold_, false))
+        AddLog("QELVODX8.EventHandler:Capture device \"" + capChoice_.Name() + "\" hands on blocks again after " +
+               std::to_string(static_cast<int64_t>(now - lastCaptureSeconds_)) + " s");
+    lastCaptureSeconds_ = now;
 }

@@ -306,6 +306,8 @@ std::string SoundRecovery::DeviceToOpen(SoundDirection direction, const std::str
 // A device that plays at a pace of its own takes its blocks whether sound comes in or not.
 void SoundRecovery::WatchPlayback()
 {
-    if (state_ == State::Idle)
-        engine_.RestartPlaybackIfStalled();
+    if (state_ != State::Idle)
+        return;
+    engine_.RestartPlaybackIfStalled();
+    engine_.TraceCaptureSilence();
 }

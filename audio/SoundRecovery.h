@@ -84,7 +84,8 @@ public:
     bool Active() const { return state_ != State::Idle; }
     // What the timer does: the next attempt, or the end of the wait.
     void Step();
-    // What the watch does every WatchMs: a stalled playback device is opened again.
+    // What the watch does every WatchMs: a stalled playback device is opened again, and a
+    // capture that hands on nothing is told of in the trace.
     void WatchPlayback();
 
     // The engine's hooks. A failure the engine would show: taken over (and true) while the

@@ -220,6 +220,35 @@ TEST_F(SoundRecoveryTest, APacedPlaybackThatStopsTakingBlocksIsWatchedWhileCaptu
 }
 
 
+// A capture that hands on nothing leaves the receiver silent: the trace tells so once, and
+// again when blocks come back; the devices are left as they are, as an input whose source
+// the server suspended comes back by itself.
+TEST_F(SoundRecoveryTest, ACaptureThatHandsOnNothingIsToldOfOnceAndAgainWhenItComesBack)
+{
+    ScopedTestHome home;
+    TraceOn = true;
+    frmLog log;
+    StartPlaying();
+    const auto watchAfter = [this](int milliseconds) {
+        Later(milliseconds);
+        engine.Recovery().WatchPlayback();
+    };
+    watchAfter(3900);
+    watchAfter(200);
+    watchAfter(5000);
+    DeliverCapture();
+    TraceOn = false;
+    std::vector<std::string> told;
+    for (int row = 0; row < log.lstLog->count(); ++row)
+        if (const std::string line = log.lstLog->item(row)->text().toStdString(); line.find("Capture device") != std::string::npos)
+            told.push_back(line);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "QELVODX8.EventHandler:Capture device \"default\" has handed on no block for 4 s, the receiver is silent",
+                        "QELVODX8.EventHandler:Capture device \"default\" hands on blocks again after 9 s"}));
+    EXPECT_EQ(backend.Of(Capture).Stops, 0);
+    EXPECT_TRUE(engine.InAction());
+}
+
 // ---- the table of states and events ----------------------------------------------------
 
 using State = SoundRecovery::State;
