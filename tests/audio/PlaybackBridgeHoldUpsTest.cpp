@@ -381,8 +381,8 @@ TEST(PlaybackBridgeHoldUps, AStoppedProgramsStaleRequestsStillShowTheHoldUp)
 
 // A stopped program's stream, played out and asking for all it holds before the main thread's
 // backlog has come, waits for it on nothing, told that sound is on its way: silence given
-// meanwhile would be played before the sound, a hole that much longer. One hole, no longer than
-// the stop and a block.
+// meanwhile would be played before the sound, a hole that much longer. One hole, at most as long
+// as the stop and a block.
 TEST(PlaybackBridgeHoldUps, AStoppedProgramsStreamWaitsForTheBacklogOnNothing)
 {
     Listener listener(1, NominalRate, AwayFromTheHoldUp);
