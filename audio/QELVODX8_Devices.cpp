@@ -20,8 +20,11 @@ constexpr const char* StartFailureText = "Unable to start the sound devices. Che
 std::string FailureAdvice(SoundBackend& backend)
 {
     const SoundSystemFound found = backend.FoundSoundSystem();
-    if (found.ServerAnswers || found.CardPresent)
-        return " " + QELVODX8::DeviceChoiceHint();
+    if (found.ServerAnswers || found.CardPresent) {
+        // Appended rather than prepended: GCC 12's optimiser warns falsely (-Wrestrict) of the insert.
+        std::string advice = " ";
+        return advice.append(QELVODX8::DeviceChoiceHint());
+    }
     return "\nNo sound server answers (PulseAudio or PipeWire) and no sound card is present. Start the desktop's "
            "sound server, or connect a sound card; on a machine with neither, the receiver cannot play.";
 }
