@@ -107,6 +107,11 @@ constexpr int64_t LockBlocks = 768;
 // line through the read counts.
 constexpr int64_t TrustBlocks = 128;
 
+// A clock ratio is judged a drift only once its slope rests on this many pushes: under hold-ups
+// every few seconds, one that rested on fewer was more than DriftBand off one clock in one push
+// of fourteen, and it rests on many fewer pushes than have passed (see audio/ReadCountLine).
+constexpr int64_t DriftTrustBlocks = 256;
+
 // How fast the ratio may move while it is off the clock ratio by offClock: as gently as a pure
 // tone wants, or, when it is far off, just fast enough that the fill runs on by no more than
 // RunOn before the ratio has come round.
@@ -196,9 +201,9 @@ void PlaybackBridge::SetGoal(double fillError)
 {
     const double clockRatio = line_.Rate() / blockFrames_;
     const double distance = std::abs(fillError);
+    const bool drifting = line_.RateBlocks() >= DriftTrustBlocks && std::abs(goal_ - clockRatio) > DriftBand;
     switch (steering_) {
     case Steering::Holding: {
-        const bool drifting = std::abs(goal_ - clockRatio) > DriftBand;
         const bool borneOut = line_.RateBlocks() >= MatureBlocks && distance > ConfirmBand && (goal_ - clockRatio) * fillError > 0 &&
                               std::abs(readFillError_) > ConfirmBand && (goal_ - clockRatio) * readFillError_ > 0;
         if (drifting && (borneOut || distance > HoldBand))
@@ -210,7 +215,7 @@ void PlaybackBridge::SetGoal(double fillError)
         break;
     }
     case Steering::Gliding:
-        if (distance > LostBand && (std::abs(goal_ - clockRatio) > DriftBand || line_.RateBlocks() < TrustBlocks))
+        if (drifting && distance > LostBand)
             steering_ = Steering::Acquiring;
         else if (distance < LockBand)
             Hold(clockRatio, GlideBlocks);

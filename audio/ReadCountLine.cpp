@@ -33,11 +33,9 @@ double PositionGain(int64_t n)
     return 2 * (2 * points - 1) / (points * (points + 1));
 }
 
-double RateGain(int64_t n)
-{
-    const double points = static_cast<double>(std::min(n, MemoryBlocks));
-    return 6 / (points * (points + 1));
-}
+// The slope's memory fades by e over this many regular reads, which leaves it resting on as much
+// as the MemoryBlocks reads of one unbroken seating.
+const double SlopeMemoryBlocks = MemoryBlocks / std::cbrt(12.0);
 
 } // namespace
 
@@ -73,9 +71,37 @@ ReadCountLine::Outcome ReadCountLine::Follow(double read, bool regular)
     // While a line that has its slope seats again after a hole, its pushes come in the burst
     // that ends the hole: they tell nothing of the clocks; nor does a push that came early or
     // late after the one before, in a burst or held up.
-    if (regular && (positionBlocks_ > SeatBlocks || rateBlocks_ < SeatBlocks))
-        rate_ += RateGain(++rateBlocks_) * miss;
+    if (regular && (positionBlocks_ > SeatBlocks || RateBlocks() < SeatBlocks))
+        LearnSlope(read);
     return {true, stepped};
+}
+
+// A seating's slope alone, from the few reads a hold-up leaves between two others, is off by
+// percents: pooled, each seating weighs as much as its reads spread.
+void ReadCountLine::LearnSlope(double read)
+{
+    slope_.Add(static_cast<double>(positionBlocks_), read - stepsTaken_);
+    if (slope_.Spread > 0)
+        rate_ = slope_.Covariance / slope_.Spread;
+}
+
+void ReadCountLine::SlopeSums::Add(double push, double read)
+{
+    const double fade = 1 - 1 / SlopeMemoryBlocks;
+    Spread *= fade;
+    Covariance *= fade;
+    Weight = Weight * fade + 1;
+    const double pushOff = push - MeanPush;
+    MeanPush += pushOff / Weight;
+    MeanRead += (read - MeanRead) / Weight;
+    Spread += pushOff * (push - MeanPush);
+    Covariance += pushOff * (read - MeanRead);
+}
+
+// A seating of n reads spreads by n (n^2 - 1) / 12.
+int64_t ReadCountLine::RateBlocks() const
+{
+    return std::llround(std::cbrt(12 * slope_.Spread + 1));
 }
 
 // A step of the read count: the regular pushes' reads, less the slope's advance, averaged over
@@ -88,8 +114,8 @@ ReadCountLine::Outcome ReadCountLine::Follow(double read, bool regular)
 // settled on as after a lost line, not steered away at the pitch's cost.
 bool ReadCountLine::TakeAStep(double read)
 {
-    recentReads_[recentRegular_++ % recentReads_.size()] = {positionBlocks_, read - stepsTaken_, position_, rate_, rateBlocks_};
-    if (recentRegular_ < recentReads_.size() || rateBlocks_ < SeatBlocks)
+    recentReads_[recentRegular_++ % recentReads_.size()] = {positionBlocks_, read - stepsTaken_, position_, rate_, slope_};
+    if (recentRegular_ < recentReads_.size() || RateBlocks() < SeatBlocks)
         return false;
     const double difference = WindowsApart();
     if (std::abs(difference) > std::abs(stepPeak_) || recentRegular_ - stepPeakAt_ >= StepWindow) {
@@ -101,7 +127,8 @@ bool ReadCountLine::TakeAStep(double read)
     const size_t firstAfter = stepPeakAt_ - StepWindow;
     const RegularRead& before = recentReads_[firstAfter % recentReads_.size()];
     rate_ = before.Rate;
-    rateBlocks_ = before.RateBlocks;
+    slope_ = before.Slope;
+    slope_.NewSeating();
     position_ = before.Position + static_cast<double>(positionBlocks_ - before.Push) * rate_ + stepPeak_;
     for (size_t k = firstAfter; k < recentRegular_; ++k)
         recentReads_[k % recentReads_.size()].Read -= stepPeak_;
@@ -130,7 +157,7 @@ double ReadCountLine::WindowsApart() const
 void ReadCountLine::Lose(double read, double lastMiss)
 {
     if (std::abs(lastMiss - firstOutlierMiss_) > OutlierBlocks * blockFrames_)
-        rateBlocks_ = 0;
+        slope_ = SlopeSums{};
     Seat(read);
 }
 
@@ -140,7 +167,7 @@ void ReadCountLine::Seat(double read)
     positionBlocks_ = 1;
     outliersInARow_ = 0;
     position_ = read;
-    rateBlocks_ = std::max<int64_t>(rateBlocks_, 1);
+    slope_.NewSeating();
     recentRegular_ = 0;
     stepPeak_ = 0;
     stepsTaken_ = 0;

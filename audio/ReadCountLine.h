@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// The straight line through a playback device's read counts, one read at each pushed block: a
-// least-squares fit (an alpha-beta filter with growing, then fading memory) whose slope is the
-// frames the device reads per pushed block, the clock ratio, and whose value is the read count
-// without the jitter of the threads' wake-ups. Only a regular push (one that came about a
-// block's time after the one before) teaches the slope. A read that misses the line far is
+// The straight line through a playback device's read counts, one read at each pushed block: its
+// slope is the frames the device reads per pushed block, the clock ratio, and its value the read
+// count without the jitter of the threads' wake-ups. The value follows the reads as an alpha-beta
+// filter does, with growing, then fading memory. The slope is the least-squares slope of parallel
+// lines, one through the regular reads of each seating (a seating ends at every interruption):
+// each seating tells of the slope only as much as its own reads spread, so that many short
+// seatings between hold-ups neither freeze a slope that is off nor swing one that is right. Only a
+// regular push (one that came about a block's time after the one before) teaches the slope. A read that misses the line far is
 // ignored, and a run of them is a line that lost the device, which starts again from where the
 // device is; a step of the reads too small for that is taken up at once, without leaning the
 // slope. Both tell that the fill moved with the reads.
@@ -33,9 +36,23 @@ public:
     double Position() const { return position_; }          // the read count at the latest read
     double Rate() const { return rate_; }                  // frames read per pushed block
     int64_t PositionBlocks() const { return positionBlocks_; }   // reads since it was seated
-    int64_t RateBlocks() const { return rateBlocks_; }     // reads its slope rests on
+    // The reads its slope rests on: as many as one unbroken seating would need to tell as much.
+    int64_t RateBlocks() const;
 
 private:
+    // What the regular reads tell of the slope, each faded as newer ones come: their spread in
+    // pushes and their covariance with the reads, each about its own seating's means, summed over
+    // the seatings; and the current seating's weight and means.
+    struct SlopeSums
+    {
+        double Spread = 0;
+        double Covariance = 0;
+        double Weight = 0;
+        double MeanPush = 0;
+        double MeanRead = 0;
+        void Add(double push, double read);
+        void NewSeating() { Weight = 0; }
+    };
     // A regular read, less the steps taken since, and the line as it was before that read
     // moved it.
     struct RegularRead
@@ -44,11 +61,12 @@ private:
         double Read = 0;
         double Position = 0;
         double Rate = 0;
-        int64_t RateBlocks = 0;
+        SlopeSums Slope;
     };
     static constexpr size_t StepWindow = 16;
 
     void Seat(double read);
+    void LearnSlope(double read);
     void Lose(double read, double lastMiss);
     bool TakeAStep(double read);
     double WindowsApart() const;
@@ -57,7 +75,7 @@ private:
     double position_ = 0;
     double rate_ = 0;
     int64_t positionBlocks_ = 0;
-    int64_t rateBlocks_ = 0;
+    SlopeSums slope_;
     int64_t outliersInARow_ = 0;   // reads in a row that missed it far
     double firstOutlierMiss_ = 0;  // by how much the first of them missed
     // The latest regular reads since the line was seated, two windows of them; the largest
