@@ -13,6 +13,12 @@ constexpr float HalfPi = 1.5707964f;
 constexpr float FMScale = 4096.0f;
 constexpr float Pi = 3.14159265f;
 constexpr float TwoPi = 6.28318531f;
+// The DC block's pole: 1 - 2 pi x 10 Hz / 48000.
+constexpr float DCBlockPole = 1.0f - TwoPi * 10.0f / 48000.0f;
+// Below this the DC block's output is taken as 0 at the end of a block, so that after the
+// input has gone silent its decay ends in zeros (the AGC leaves its hold as it is on a silent
+// block) instead of running on in denormal numbers.
+constexpr float DCBlockFloor = 1.0e-10f;
 
 // The phase step from one sample to the next, within -pi .. pi. Taken as the plain
 // difference of two angles, the step would jump by 2 pi once per carrier cycle, and where
@@ -27,6 +33,21 @@ float PhaseStep(float phase, float previous)
     return step;
 }
 
+// Takes the detector's DC out of samples[0, count).
+void BlockDetectorDC(float* samples, int32_t count)
+{
+    float lastIn = DetectorDCBlock.lastIn;
+    float lastOut = DetectorDCBlock.lastOut;
+    for (int32_t k = 0; k < count; ++k) {
+        const float in = samples[k];
+        lastOut = in - lastIn + DCBlockPole * lastOut;
+        lastIn = in;
+        samples[k] = lastOut;
+    }
+    DetectorDCBlock.lastIn = lastIn;
+    DetectorDCBlock.lastOut = std::fabs(lastOut) < DCBlockFloor ? 0.0f : lastOut;
+}
+
 // Out[k] = sqrt(sum of the last six squares) / 6, the history running on from block to block;
 // squares may be Out itself.
 void Envelope(const float* squares, std::span<float> Out, int32_t Count)
@@ -37,6 +58,7 @@ void Envelope(const float* squares, std::span<float> Out, int32_t Count)
         BCHistory[0] = squares[k];
         Out[k] = std::sqrt(VectorLib::Sum_S_1(BCHistory.data(), BCHistoryLength)) / BCHistoryLength;
     }
+    BlockDetectorDC(Out.data(), Count);
     AFFilter.Filter_FFT_S_1(Out);
 }
 
@@ -49,6 +71,17 @@ void DemodAM(std::span<const float> I, std::span<const float> Q, std::span<float
     RequireElements(Out.size(), BlockSize, "DemodAM");
     VectorLib::PowerSpectrum_S_2(I.data(), Q.data(), Out.data(), BlockSize);
     VectorLib::Sqrt_S_1(Out.data(), BlockSize);
+    BlockDetectorDC(Out.data(), BlockSize);
+    AFFilter.Filter_FFT_S_1(Out);
+}
+
+void DemodSAM(std::span<const float> IF, std::span<const float> Reference, std::span<float> Out)
+{
+    RequireElements(IF.size(), BlockSize, "DemodSAM");
+    RequireElements(Reference.size(), BlockSize, "DemodSAM");
+    RequireElements(Out.size(), BlockSize, "DemodSAM");
+    QELVO::VecMpy_S_3(IF.data(), Reference.data(), Out.data(), BlockSize);
+    BlockDetectorDC(Out.data(), BlockSize);
     AFFilter.Filter_FFT_S_1(Out);
 }
 

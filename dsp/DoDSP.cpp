@@ -123,8 +123,7 @@ void Demodulate()
         DemodBC(SamplesI, WorkBuffer, BlockSize);
         break;
     case DemodModeEnum::SAM:
-        QELVO::VecMpy_S_3(SamplesI.data(), CarrierRef.data(), WorkBuffer.data(), BlockSize);
-        AFFilter.Filter_FFT_S_1(WorkBuffer);
+        DemodSAM(SamplesI, CarrierRef, WorkBuffer);
         break;
     default:   // DRM: the IF block passes through for the external decoder
         QELVO::Copy_S(SamplesI.data(), WorkBuffer.data(), BlockSize);

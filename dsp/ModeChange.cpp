@@ -72,6 +72,7 @@ void ClearDemodulators()
 {
     FMLastPhase = 0.0f;
     BCHistory.fill(0.0f);
+    DetectorDCBlock = {};
 }
 
 void ClearAudioStages()

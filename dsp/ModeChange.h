@@ -13,14 +13,14 @@
 //   the old ones): FiltersDesignedFor, at the end of every redesign.
 // When a mode starts, the histories of the stages it runs from the IF on are cleared (the
 // phasing, sideband or Hilbert pair of its demodulator, the FM discriminator's last phase,
-// the envelope history, the AF filter, the noise reducer's filter, the AF notch's tails, the
-// dynamic filter), the AGC forgets the old mode's peaks (AGCRestart), and the chain's output
-// stays silent until every cleared stage holds the new mode's signal only: one block for each
-// stage in the new mode's path (ModeFillBlocks). The AGC then starts from the first block
-// that sounds. The IF side (IF notch, IF filter, the I/Q chain's phasing pair, the
-// oscillator) carries the same signal in every mode and keeps its history. The first block
-// and the first design after start-up start nothing: at power-on the AGC starts from its
-// start-up fill.
+// the envelope history, the detectors' DC block, the AF filter, the noise reducer's filter,
+// the AF notch's tails, the dynamic filter), the AGC forgets the old mode's peaks
+// (AGCRestart), and the chain's output stays silent until every cleared stage holds the new
+// mode's signal only: one block for each stage in the new mode's path (ModeFillBlocks). The
+// AGC then starts from the first block that sounds. The IF side (IF notch, IF filter, the I/Q
+// chain's phasing pair, the oscillator) carries the same signal in every mode and keeps its
+// history. The first block and the first design after start-up start nothing: at power-on the
+// AGC starts from its start-up fill.
 
 inline constexpr int32_t NoBlockMode = -1;
 inline int32_t LastBlockMode = NoBlockMode;    // DemodMode of the previous block

@@ -51,6 +51,7 @@ struct ReceiveChainRig
         FMLastPhase = 0.0f;
         IQShiftPhase = 0.0;
         BCHistory.fill(0.0f);
+        DetectorDCBlock = {};
         NotchOverlap.fill(0.0f);
         PeakBinIndex = 0;
         ApplyAGCAttack(25);
@@ -88,6 +89,17 @@ struct ReceiveChainRig
         }
         return out;
     }
+
+    // Streams blocks as Run does and returns every block's output.
+    std::vector<float> RunAll(const Signal& i, const Signal& q, int blocks)
+    {
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b) {
+            const std::vector<float> block = Run(i, q, 1);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        return out;
+    }
 };
 
 namespace ChainTest {
@@ -109,6 +121,15 @@ inline ReceiveChainRig::Signal AMSignal(double carrierHz, double amplitude, doub
     };
 }
 
+// A carrier at hz whose amplitude follows envelope; quadrature gives the Q channel of an I/Q
+// receiver for it.
+inline ReceiveChainRig::Signal Keyed(double hz, const std::function<double(int64_t)>& envelope, bool quadrature = false)
+{
+    return [=](int64_t n) {
+        return envelope(n) * (quadrature ? std::sin(Radians(hz, n)) : std::cos(Radians(hz, n)));
+    };
+}
+
 // The amplitude of a tone at dBFS decibels below full scale (32767).
 inline double AtDBFS(double dbfs)
 {
@@ -124,6 +145,24 @@ inline ReceiveChainRig::Signal Noise(double rms, unsigned seed, int blocks)
     for (double& sample : samples)
         sample = gauss(generator);
     return [samples = std::move(samples)](int64_t n) { return samples.at(static_cast<size_t>(n)); };
+}
+
+// The samples of out from second from to second to.
+inline std::vector<float> Seconds(const std::vector<float>& out, double from, double to)
+{
+    const auto at = [&](double seconds) {
+        return out.begin() + std::clamp<std::ptrdiff_t>(std::lround(seconds * DspTest::SampleRate), 0,
+                                                         static_cast<std::ptrdiff_t>(out.size()));
+    };
+    return {at(from), at(to)};
+}
+
+inline double Mean(const std::vector<float>& out)
+{
+    double sum = 0.0;
+    for (const float sample : out)
+        sum += sample;
+    return sum / static_cast<double>(out.size());
 }
 
 inline double Rms(const std::vector<float>& out)

@@ -53,6 +53,83 @@ TEST(ReceiveModes, ASilentInputGivesASilentOutputInEveryMode)
     }
 }
 
+// AM's and BC's envelope and SAM's product turn a carrier into a constant as large as the
+// carrier. A -20 dBFS carrier at the IF, the AF filter's lower edge at 50 Hz (filter 0, where
+// the filter leaves most of a constant), the AGC on at its 50 dB ceiling: unmodulated, once
+// the AGC has risen to its ceiling the carrier plays silence, in both chains (the AGC raised
+// what the filter left of the constant to an offset of -8 dBFS for AM, -14 for SAM, -19 for
+// BC, on I/Q -6 and -13); modulated to half depth at 700 Hz it plays its tone at the AGC's
+// level with the second harmonic more than 40 dB down.
+TEST(ReceiveModes, TheAMDetectorsPlayAnUnmodulatedCarrierAsSilenceAndAModulatedOneAsItsTone)
+{
+    struct Case
+    {
+        bool iq;
+        int32_t mode;
+    };
+    constexpr Case Cases[] = {{false, DemodModeEnum::AM}, {false, DemodModeEnum::SAM}, {false, DemodModeEnum::BC},
+                              {true, DemodModeEnum::AM},  {true, DemodModeEnum::BC}};
+    constexpr int SixSeconds = 141;
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(testing::Message() << (c.iq ? "I/Q" : "single") << " mode " << c.mode);
+        const auto lastTwoSeconds = [&](double depth) {
+            const auto envelope = [=](int64_t n) {
+                return ChainTest::AtDBFS(-20) * (1.0 + depth * std::cos(Radians(700, n)));
+            };
+            ReceiveChainRig rig(c.mode, 50, 5000);
+            AGCOn = true;
+            const ReceiveChainRig::Signal q = c.iq ? ChainTest::Keyed(12000, envelope, true) : nullptr;
+            const std::vector<float> out = rig.RunAll(ChainTest::Keyed(12000, envelope), q, SixSeconds);
+            return ChainTest::Seconds(out, 4, 6);
+        };
+        EXPECT_LT(Decibels(std::fabs(ChainTest::Mean(lastTwoSeconds(0.0))) / 32767), -60.0) << "the offset, dBFS";
+
+        const std::vector<float> tone = lastTwoSeconds(0.5);
+        const double level = ChainTest::ToneAmplitude(tone, 700);
+        EXPECT_NEAR(Decibels(level / AGCTargetPeak), 0.0, 1.0);
+        EXPECT_LE(Decibels(ChainTest::ToneAmplitude(tone, 1400) / level), -40.0);
+    }
+}
+
+// A station's programme (half depth at 700 Hz) ends at 4 s; its carrier stays, goes off at
+// 8 s and comes back at 11 s, with edges of 10 ms; filter 0, the AGC on. With nothing to
+// hear, the AGC rises to its ceiling: each edge then sounds for no longer than what the edge
+// itself leaves in the AF band (some 35 ms; the AGC levels that much up to its target, the
+// programme's own peak), and the output is silent before and after it. With the carrier's
+// constant left in, the raised offset stood within 40 dB of the programme's peak up to the
+// carrier's going and again after its return, so that each edge stepped it.
+TEST(ReceiveModes, ACarrierGoingAndComingSoundsOnlyAtItsEdges)
+{
+    const auto envelope = [](int64_t n) {
+        const double seconds = static_cast<double>(n) / DspTest::SampleRate;
+        const auto edge = [&](double at) { return std::clamp((seconds - at) / 0.010, 0.0, 1.0); };
+        const double on = seconds < 9.5 ? 1.0 - edge(8.0) : edge(11.0);
+        const double programme = seconds < 4.0 ? 0.5 * std::cos(Radians(700, n)) : 0.0;
+        return ChainTest::AtDBFS(-20) * (0.5 - 0.5 * std::cos(DspTest::Pi * on)) * (1.0 + programme);
+    };
+    constexpr int TenAndAHalfSeconds = 246;
+    constexpr int FourteenSeconds = 328;
+    for (const int32_t mode : {DemodModeEnum::AM, DemodModeEnum::SAM, DemodModeEnum::BC}) {
+        ReceiveChainRig rig(mode, 50, 5000);
+        AGCOn = true;
+        const ReceiveChainRig::Signal station = ChainTest::Keyed(12000, envelope);
+        std::vector<float> out = rig.RunAll(station, nullptr, TenAndAHalfSeconds);
+        // The carrier gone, the AGC is handed silence, not a decay that ends in denormal
+        // numbers, each block processed slowly and held by the AGC as a peak.
+        EXPECT_EQ(AGCPeak, 0.0f) << "mode " << mode;
+        const std::vector<float> rest = rig.RunAll(station, nullptr, FourteenSeconds - TenAndAHalfSeconds);
+        out.insert(out.end(), rest.begin(), rest.end());
+        const float programmePeak = LargestMagnitude(ChainTest::Seconds(out, 3, 4));
+        for (const double edge : {8.0, 11.0}) {
+            const std::vector<float> around = ChainTest::Seconds(out, edge - 1, edge + 1);
+            const auto loud = std::count_if(around.begin(), around.end(),
+                                            [&](float sample) { return std::fabs(sample) > programmePeak / 100; });
+            EXPECT_LE(static_cast<double>(loud) / DspTest::SampleRate, 0.050)
+                << "mode " << mode << ", edge at " << edge << " s";
+        }
+    }
+}
+
 // One signal that every mode turns into a steady tone: a carrier at the IF modulated to
 // half depth at 1 kHz (the AM detectors and either sideband hear it) and in phase at
 // 1.5 kHz (the FM discriminator hears it); DRM passes the IF on, whose carrier is its
