@@ -113,7 +113,7 @@ private:
     void StoreResampled(int64_t frames);
     void Steer();
     ReadStamp LatestRead() const;
-    double DeviceRead() const;
+    double DeviceRead(bool& onTime) const;
     double FillError() const;
     void NoteReadFill(double read);
     void SettleTarget(double fillError);

@@ -107,10 +107,13 @@ constexpr int64_t LockBlocks = 768;
 // line through the read counts.
 constexpr int64_t TrustBlocks = 128;
 
-// A clock ratio is judged a drift only once its slope rests on this many pushes: under hold-ups
-// every few seconds, one that rested on fewer was more than DriftBand off one clock in one push
-// of fourteen, and it rests on many fewer pushes than have passed (see audio/ReadCountLine).
+// A clock ratio DriftBand off is judged a drift only once its slope rests on this many pushes, one
+// FarDriftBand off on fewer: under hold-ups every few seconds, a slope that rested on 128 to 256
+// pushes was more than DriftBand off one clock at one push in fourteen, more than FarDriftBand off at
+// one in five thousand, and it rests on many fewer pushes than have passed (see
+// audio/ReadCountLine). Two cards' clocks 0.5 % apart are thus still acquired at once.
 constexpr int64_t DriftTrustBlocks = 256;
+constexpr double FarDriftBand = 5 * DriftBand;
 
 // How fast the ratio may move while it is off the clock ratio by offClock: as gently as a pure
 // tone wants, or, when it is far off, just fast enough that the fill runs on by no more than
@@ -149,8 +152,12 @@ void PlaybackBridge::Steer()
         line_.Reseat();
         targetSettled_ = false;
     }
-    const double read = DeviceRead();
-    const ReadCountLine::Outcome outcome = line_.Follow(read, regularPush_);
+    bool deviceOnTime = true;
+    const double read = DeviceRead(deviceOnTime);
+    // A read of a device that has not called for longer than usual is a guess at its pace: its
+    // thread is held up, and it often runs dry before its next call, so that such reads come at
+    // the end of a seating and would lean its slope down.
+    const ReadCountLine::Outcome outcome = line_.Follow(read, regularPush_ && deviceOnTime);
     // Where the reads stepped, or the line was lost, the fill the step left is settled on.
     if (outcome.FillMoved)
         targetSettled_ = false;
@@ -166,11 +173,14 @@ void PlaybackBridge::Steer()
 }
 
 // The device's read count now: at its latest call, and what it has read since at its pace,
-// the nominal rate times the clock ratio.
-double PlaybackBridge::DeviceRead() const
+// the nominal rate times the clock ratio; onTime is false where its latest call lies more than a
+// block and a half back.
+double PlaybackBridge::DeviceRead(bool& onTime) const
 {
     const ReadStamp stamp = LatestRead();
-    const int64_t elapsed = std::clamp<int64_t>(Now() - stamp.Nanoseconds, 0, longestGapNanoseconds_);
+    const int64_t since = Now() - stamp.Nanoseconds;
+    onTime = 4 * since <= 3 * longestGapNanoseconds_;
+    const int64_t elapsed = std::clamp<int64_t>(since, 0, longestGapNanoseconds_);
     const double pace = framesPerNanosecond_ * Clamped(line_.Rate() / blockFrames_);
     return static_cast<double>(stamp.Frames) + static_cast<double>(elapsed) * pace;
 }
@@ -201,7 +211,8 @@ void PlaybackBridge::SetGoal(double fillError)
 {
     const double clockRatio = line_.Rate() / blockFrames_;
     const double distance = std::abs(fillError);
-    const bool drifting = line_.RateBlocks() >= DriftTrustBlocks && std::abs(goal_ - clockRatio) > DriftBand;
+    const double offClock = std::abs(goal_ - clockRatio);
+    const bool drifting = offClock > FarDriftBand || (offClock > DriftBand && line_.RateBlocks() >= DriftTrustBlocks);
     switch (steering_) {
     case Steering::Holding: {
         const bool borneOut = line_.RateBlocks() >= MatureBlocks && distance > ConfirmBand && (goal_ - clockRatio) * fillError > 0 &&

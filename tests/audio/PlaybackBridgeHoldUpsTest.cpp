@@ -126,6 +126,75 @@ TEST(PlaybackBridgeHoldUps, AMachineHeldUpAsAWholeNeverBendsThePitchOfOneClock)
     ExpectUnbentUnbrokenAndPure(worstBend, listener);
 }
 
+// Two quiet minutes, then ten of a busy machine: every kind of hold-up, at random, one every second
+// or so; then a calm minute, in which the sound plays on whole and at its pitch. The line through the read
+// counts is seated afresh after every hole, a few seconds apart: while its slope was learnt from
+// those short stretches as from one long one, it was left up to 1 % off the device's clock, and
+// the ratio with it, for the whole calm, with a hole every few seconds.
+struct BusySpell
+{
+    unsigned Seed;
+    double Drift;
+    bool TellsClock;
+    bool CaptureInChunks;
+};
+
+void RunABusySpell(Rig& rig, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
+    for (int64_t blocks = 0; blocks < Blocks(600);) {
+        const double pick = unit(random);
+        if (pick < 0.30)
+            rig.HoldMainThread(between(0.02, 0.7));
+        else if (pick < 0.45)
+            rig.HoldProgram(between(0.05, 0.7), between(0.0, 0.1), static_cast<int>(between(0, 3.99)), unit(random) < 0.3 ? between(0.0, 0.1) : 0.0);
+        else if (pick < 0.70)
+            rig.HoldDeviceThread(between(0.02, 0.15));
+        else if (pick < 0.78)
+            rig.HoldMachine(between(0.05, 0.5), static_cast<int64_t>(between(0, 4 * BlockFrames)));
+        else if (pick < 0.84)
+            rig.StallMachine(between(0.05, 0.5));
+        else if (pick < 0.88)
+            rig.CaptureAhead(static_cast<int64_t>(between(1, 3.99)));
+        else if (pick < 0.90)
+            rig.CaptureBehind(1);
+        const int64_t run = std::max<int64_t>(1, Blocks(between(0.3, 2.0)));
+        rig.Run(run);
+        blocks += run;
+    }
+}
+
+TEST(PlaybackBridgeHoldUps, AfterABusySpellACalmMinutePlaysWholeAndAtItsPitch)
+{
+    const BusySpell spells[] = {{135, 0, false, false}, {166, -2.9e-4, true, false}, {77, -2.81e-4, false, true}};
+    for (const BusySpell& spell : spells) {
+        SCOPED_TRACE("seed " + std::to_string(spell.Seed));
+        bool settled = false;   // the last 20 s of the calm minute
+        Listener listener(1, NominalRate * (1 + spell.Drift), [&](int64_t) { return settled; });
+        Rig rig({.PlaybackDrift = spell.Drift, .FillFrames = 1024, .DeviceFrames = 3 * BlockFrames, .DeviceFramesAtReset = BlockFrames,
+                 .TargetBlocks = 3, .CaptureChunk = spell.CaptureInChunks ? 0.02 : 0.0, .ServerStream = true, .TellsClock = spell.TellsClock,
+                 .FirstRequestSilent = true, .StaleRequests = true},
+                listener);
+        rig.Run(Blocks(120));   // the clocks' ratio found on a quiet machine
+        RunABusySpell(rig, spell.Seed);
+        rig.Run(Blocks(5));   // the last hold-up may outlast its run
+        const int64_t holesBefore = listener.Holes();
+        rig.Run(Blocks(40));
+        settled = true;
+        rig.Run(Blocks(20));
+
+        EXPECT_EQ(listener.Holes(), holesBefore) << "a hole in the calm";
+        EXPECT_NEAR(rig.bridge.Ratio(), 1 + spell.Drift, 1e-4);
+        ASSERT_GE(listener.Fits().size(), 10u);
+        for (const Listener::Measured& measured : listener.Fits()) {
+            EXPECT_NEAR(measured.Fit.FrequencyHz, ToneHz, ToneHz * 1e-4) << "window " << measured.Index;
+            EXPECT_GE(measured.Fit.SnrDb, 70) << "window " << measured.Index;
+        }
+    }
+}
+
 // PipeWire, its graph run late, now and then drops a quantum of one stream's capture: the fill
 // steps down by as much each time, with no hole, from the first seconds on. Steps that leave the
 // fill within a block and a half of its target are where the device now plays, not an error to

@@ -58,6 +58,26 @@ TEST(ReadCountLine, FindsTheClockRatioAndLetsOnlyRegularPushesTeachIt)
     EXPECT_EQ(rateBlocks, line.RateBlocks());
 }
 
+// Hold-ups every two seconds: the line is seated afresh every 40 pushes, its first 16 of each
+// teaching nothing of the slope. The slope is found from all the seatings together, as closely as
+// from one long run of as many reads; taught by each as if it went on from the last, it kept what
+// the first few reads had taught it, percents off, for minutes.
+TEST(ReadCountLine, FindsTheClockRatioFromManyShortSeatings)
+{
+    const double slope = Block * (1 - 2e-4);
+    Reads reads(slope, 0.02);
+    ReadCountLine line = FollowedFor(8, reads);
+    for (int seating = 0; seating < 300; ++seating) {
+        line.Reseat();
+        for (int k = 0; k < 40; ++k)
+            line.Follow(reads.Next(), true);
+        reads.Step(0.7);   // the hole
+    }
+    EXPECT_NEAR(line.Rate() / slope, 1, 5e-5);
+    EXPECT_GE(line.RateBlocks(), 100) << "what 300 seatings of 24 reads tell of the slope";
+    EXPECT_LT(line.RateBlocks(), 1000) << "less than as many reads in one run";
+}
+
 TEST(ReadCountLine, IgnoresAFarMissAndIsLostOnlyByAWholeRunOfThem)
 {
     Reads reads(Block, 0);
