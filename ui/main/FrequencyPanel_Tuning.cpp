@@ -117,6 +117,9 @@ void FrequencyPanel::SetTuneStep(int32_t Index, bool Unlock)
     SetTuneRateLabel(digit, multiplier);
     VFO->TuneStepLock(true);
     ShowTuneStepLock();
+    // This lock is no digit's: the next click on a digit, the step's own included, is a first
+    // click, whichever digit was clicked before.
+    Tuning.LastClickedDigit = -1;
 }
 
 // One entry per tuning step; the VFO's step, when the table holds it, is chosen as the

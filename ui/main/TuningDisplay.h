@@ -65,6 +65,6 @@ struct TuningControlState
     bool DialBusy = false;           // the dial's change handler is running
     int32_t LastDialPosition = 0;    // dial position the handler last took into account
     bool DialMovedByCode = false;    // code is moving the dial: its change is not a user's
-    int32_t LastClickedDigit = 0;
+    int32_t LastClickedDigit = 0;    // digit clicked last; -1 none since a step was chosen from the table
     bool ClickEndsDoubleClick = false;   // the release after a double-click is no click of its own
 };

@@ -215,6 +215,22 @@ TEST_F(FrequencyDisplay, LeftAndRightAfterAListChoiceMoveFromTheChosenStep)
     }
 }
 
+// A step chosen in the list is no digit's lock: a click on a digit after it, on the chosen
+// step's own digit too, makes that digit's place the step and locks it for the dial as well,
+// whichever digit was clicked before; a second click unlocks.
+TEST_F(FrequencyDisplay, AClickAfterAListChoiceLocksTheDigitsPlace)
+{
+    window->Frequency->lbl7Seg_Click(4);   // 1 kHz, locked
+    ChooseStepInTheList(90000);            // 9 kHz, on the same digit
+    ASSERT_FALSE(window->Frequency->TuneRateLocked);
+    window->Frequency->lbl7Seg_Click(4);
+    EXPECT_EQ(VFO->TuneStep(), 10000);
+    EXPECT_TRUE(VFO->TuneStepLock() && window->Frequency->TuneRateLocked);
+    EXPECT_TRUE(window->Frequency->imgTuneStepLock->isVisibleTo(window.get()));
+    window->Frequency->lbl7Seg_Click(4);
+    EXPECT_FALSE(VFO->TuneStepLock() || window->Frequency->TuneRateLocked);
+}
+
 // Releasing a mouse button over the display ends its pending step; a unit label re-enters
 // the frequency with its group zeroed and the tenths kept.
 TEST_F(FrequencyDisplay, HeldButtonsAndUnitLabels)
@@ -268,7 +284,7 @@ TEST_F(FrequencyDisplay, TuningStepsAreChosenLockedAndWrap)
 // click acts as a click and a double-click. The menu locks on its digit and unlocks.
 TEST_F(FrequencyDisplay, DigitClicksAndTheMenuLockTheStep)
 {
-    window->Frequency->lbl7Seg_Click(0);   // the remembered digit starts at 0: only the lock toggles
+    window->Frequency->lbl7Seg_Click(0);   // a first click, as the start-up chose the step from the list
     EXPECT_TRUE(VFO->TuneStepLock());
     EXPECT_TRUE(window->Frequency->TuneRateLocked);
     window->Frequency->lbl7Seg_Click(5);
