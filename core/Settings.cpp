@@ -115,6 +115,21 @@ void Hold(const IniText::Entry& entry)
                      "Not written, as the file could not be read earlier in this run: " + firstReadFailure.description});
 }
 
+// The store refuses to write a file it cannot read (it would be written over with what this
+// run holds): such a refusal is the run's first failed read, told as one, with the read's
+// advice, and the values are held as after it. False when the store can be read, the refusal
+// a write's own.
+bool HeldAsUnreadable(const IniText::Entries& entries)
+{
+    SettingsStore& store = CurrentSettingsStore();
+    store.Read(entries.front().section, entries.front().key);
+    const IniText::FileStatus status = store.LastReadStatus();
+    if (status.ok()) return false;
+    reportReadFailure(status);
+    std::for_each(entries.begin(), entries.end(), Hold);
+    return true;
+}
+
 // A value held back is a change lost unless the store, readable again, holds it already.
 bool ChangesHeldBack()
 {
@@ -150,7 +165,7 @@ void SaveSetting(const std::string& section, const std::string& key, const std::
         return;
     }
     const IniText::FileStatus status = CurrentSettingsStore().Write(section, key, value);
-    if (!status.ok()) reportWriteFailure(section, key, status);
+    if (!status.ok() && !HeldAsUnreadable({{section, key, value}})) reportWriteFailure(section, key, status);
 }
 
 bool RestoreSetting(const std::string& section, const std::string& key,
@@ -193,7 +208,8 @@ Batch::~Batch()
     if (entries.empty())
         return;
     TryStep([&entries] {
-        if (const IniText::FileStatus status = CurrentSettingsStore().WriteAll(entries); !status.ok())
+        const IniText::FileStatus status = CurrentSettingsStore().WriteAll(entries);
+        if (!status.ok() && !HeldAsUnreadable(entries))
             for (const IniText::Entry& entry : entries)
                 reportWriteFailure(entry.section, entry.key, status);
     });

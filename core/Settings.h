@@ -19,7 +19,8 @@ std::string GetSetting(const std::string& section, const std::string& key,
 
 // Stores the value. A failure to write is logged, the first one of a run is also shown
 // to the user (once, as settings are saved many keys at a time), and the program goes on.
-// After a failed read the value is only kept for the run, and logged as not written.
+// After a failed read the value is only kept for the run, and logged as not written; a
+// write refused because the store cannot be read is such a failed read, told as one.
 void SaveSetting(const std::string& section, const std::string& key, const std::string& value);
 
 // For the program's close, after the last setting was saved: where the run held values back

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -194,6 +195,45 @@ TEST(SettingsTest, TheCloseTellsOfChangesHeldBackAfterAFailedRead)
                       path + "\": it is not a regular file (a pipe, a socket or a device).");
     });
     EXPECT_EQ(SettingsText(), stored);
+}
+
+// A write that finds the store unreadable is the run's failed read, saved one key at a time or
+// in a batch: one box, the read's, whose advice holds (the file is left as it is), never a
+// write's advice to mend the file, which would not bring the changes back. The reads after it
+// tell nothing more, still see the values saved, and the close tells of the changes held back.
+TEST(SettingsTest, AWriteThatFindsTheStoreUnreadableIsToldOnceAsTheFailedRead)
+{
+    FakeMessageBoxes boxes;
+    for (const bool batched : {false, true}) {
+        ExpectInChild([&] {
+            FakeSettingsStore store;
+            Settings::GetSetting("frmMain", "SDRModelNo", "0");
+            store.failReads = true;
+            {
+                std::optional<Settings::Batch> batch;
+                if (batched)
+                    batch.emplace();
+                Settings::SaveSetting("RXModel.Test", "CLKIn", "2");
+            }
+            EXPECT_EQ(Settings::GetSetting("RXModel.Test", "IFFrequency", "7"), "7");
+            Settings::SaveSetting("frmMain", "SDRModelNo", "4");
+            ASSERT_EQ(boxes.boxes.size(), 1u) << batched;
+            EXPECT_EQ(boxes.Last().prompt,
+                      "The settings could not be read. Cannot read \"fake settings\": Input/output error.\n"
+                      "The program goes on with the settings it has and from now on leaves the file as it is; changes "
+                      "made in this run and not yet saved (most are saved at Close) will not be kept. Make the file "
+                      "readable before the next start to keep settings again.")
+                << batched;
+            EXPECT_EQ(Settings::GetSetting("RXModel.Test", "CLKIn"), "2") << batched;
+
+            store.failReads = false;   // mended during the run: the file is still left as it is
+            Settings::SaveSetting("frmMain", "SDRModelNo", "5");
+            Settings::ReportChangesHeldBack();
+            ASSERT_EQ(boxes.boxes.size(), 2u) << batched;
+            EXPECT_NE(boxes.Last().prompt.find("The settings could not be saved"), std::string::npos) << batched;
+            EXPECT_TRUE(store.values.empty()) << batched;
+        });
+    }
 }
 
 TEST(RestoreSetting, AppliesAStoredValueAndKeepsTheCurrentOneWhenItIsRejected)

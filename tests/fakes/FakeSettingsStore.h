@@ -12,7 +12,7 @@
 
 // An in-memory settings store that installs itself for its lifetime. Names compare
 // without regard to case, as in the real store. failWrites makes every write fail,
-// failReads every read, as a settings file that cannot be read does.
+// failReads every read and write, as a settings file that cannot be read does.
 class FakeSettingsStore : public SettingsStore
 {
 public:
@@ -23,8 +23,7 @@ public:
 
     std::optional<std::string> Read(const std::string& section, const std::string& key) override
     {
-        lastRead_ = failReads ? IniText::FileStatus{EIO, "Cannot read \"fake settings\": Input/output error"}
-                              : IniText::FileStatus{};
+        lastRead_ = failReads ? ReadFailure() : IniText::FileStatus{};
         if (failReads) return std::nullopt;
         const auto found = values.find(name(section, key));
         return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
@@ -35,6 +34,7 @@ public:
         ++writeCount;
         written.push_back(name(section, key));
         if (onWrite) onWrite();
+        if (failReads) return ReadFailure();   // a file that cannot be read is never written over
         if (failWrites) return {EACCES, "Cannot write \"fake settings\": Permission denied"};
         values[name(section, key)] = value;
         return {};
@@ -69,5 +69,7 @@ public:
     std::function<void()> onWrite;      // runs before each write
 
 private:
+    static IniText::FileStatus ReadFailure() { return {EIO, "Cannot read \"fake settings\": Input/output error"}; }
+
     IniText::FileStatus lastRead_;
 };

@@ -95,7 +95,8 @@ void FrequencyPanel::DialTuner_Changing()
 }
 
 // Table entry Index (past either end: the other end) becomes the VFO's step and grid, shown
-// on its digit, and locked, with the padlock shown. Unless Unlock is set, a locked step stays
+// on the digit of its leading place (where Left and Right move on from), and locked, with
+// the padlock shown. Unless Unlock is set, a locked step stays
 // as it is. A table step holds for the keys and the wheel over the digits; the dial goes
 // back to 100 Hz a notch whatever locked its rate before, so that a choice in the list
 // tunes the same way after any earlier lock.
@@ -112,10 +113,13 @@ void FrequencyPanel::SetTuneStep(int32_t Index, bool Unlock)
     Tuning.TuneStepIndex = TuningDisplay::WrapIndex(Index, StepCount());
     const int32_t step = PublicVars::TuningSteps[static_cast<size_t>(Tuning.TuneStepIndex)];
     VFO->TuneStepLSD(step);
-    const auto [digit, multiplier] = TuningDisplay::StepDigit(Tuning.TuneStepIndex, step);
+    const auto [digit, multiplier] = TuningDisplay::StepDigit(step);
     SetTuneRateLabel(digit, multiplier);
     VFO->TuneStepLock(true);
     ShowTuneStepLock();
+    // This lock is no digit's: the next click on a digit, the step's own included, is a first
+    // click, whichever digit was clicked before.
+    Tuning.LastClickedDigit = -1;
 }
 
 // One entry per tuning step; the VFO's step, when the table holds it, is chosen as the

@@ -35,19 +35,12 @@ std::string TuningStepEntry(int32_t step)
     return Numeric::Str(step);
 }
 
-DigitAndMultiplier StepDigit(int32_t index, int32_t step)
+DigitAndMultiplier StepDigit(int32_t step)
 {
-    struct Row
-    {
-        int32_t lastIndex;
-        int digit;
-        float divisor;
-    };
-    static constexpr Row rows[] = {{4, 4, 10000}, {8, 5, 1000}, {11, 6, 100}, {14, 7, 10}, {17, 8, 1}};
-    for (const Row& row : rows)
-        if (index <= row.lastIndex)
-            return {row.digit, static_cast<float>(step) / row.divisor};
-    return {8, static_cast<float>(step)};
+    int digit = DigitCount - 1;
+    while (digit > 0 && PlaceValue(digit - 1) <= step)
+        --digit;
+    return {digit, static_cast<float>(step / PlaceValue(digit))};
 }
 
 int32_t WrapIndex(int32_t index, int32_t count)

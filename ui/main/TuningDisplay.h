@@ -24,13 +24,15 @@ std::string TuneRateCaption(int digit, double step);
 // ("  5 Hz", " 10 KHz", "2.5 KHz"); a step outside 0 to 100000 shows as the bare number.
 std::string TuningStepEntry(int32_t step);
 
-// The digit whose place value carries a table step, and the multiple of that place value.
+// The digit of a step's leading place, and the step as a multiple of that place value:
+// 1 kHz is the 1 kHz digit once, 9 kHz nine times, 10 kHz the 10 kHz digit once. A step
+// below 1 (0.1 Hz) is a multiple of the tenths digit.
 struct DigitAndMultiplier
 {
     int digit = 0;
     float multiplier = 0.0f;
 };
-DigitAndMultiplier StepDigit(int32_t index, int32_t step);
+DigitAndMultiplier StepDigit(int32_t step);
 
 // An index past either end of a table of count entries lands on the other end.
 int32_t WrapIndex(int32_t index, int32_t count);
@@ -63,6 +65,6 @@ struct TuningControlState
     bool DialBusy = false;           // the dial's change handler is running
     int32_t LastDialPosition = 0;    // dial position the handler last took into account
     bool DialMovedByCode = false;    // code is moving the dial: its change is not a user's
-    int32_t LastClickedDigit = 0;
+    int32_t LastClickedDigit = 0;    // digit clicked last; -1 none since a step was chosen from the table
     bool ClickEndsDoubleClick = false;   // the release after a double-click is no click of its own
 };

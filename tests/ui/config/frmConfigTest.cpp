@@ -5,12 +5,14 @@
 #include "core/Numeric.h"
 #include "core/PublicVars.h"
 #include "core/modIniFiles.h"
+#include "platform/AppPaths.h"
 #include "dsp/ReceiveDefaults.h"
 #include "dsp/ReceiveState.h"
 #include "fakes/FakeSettingsStore.h"
 #include "radio/HardwareObjects.h"
 #include "radio/RXDefinitions.h"
 #include "support/BandPlanFile.h"
+#include "support/ChildChecks.h"
 #include "ui/common/ButtonArray.h"
 #include "ui/common/FormControls.h"
 #include "ui/common/Shape.h"
@@ -21,6 +23,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 
 #include <QCheckBox>
@@ -206,6 +209,25 @@ TEST_F(ConfigDialog, ApplySavesTheReceiversSettingsInOneWrite)
     EXPECT_NE(std::find(store.written.begin(), store.written.end(),
                         FakeSettingsStore::name("RXModel.Vantrel RAV1", "IFFrequency")),
               store.written.end());
+}
+
+// OK with a settings file that cannot be read (a pipe here), which no read of this run has
+// met yet, shows one box, the failed read's: the receiver's settings are held for the run, the
+// file left as it is; no second box gives other advice.
+TEST_F(ConfigDialog, OKWithAnUnreadableSettingsFileShowsOneBox)
+{
+    frmConfig* config = Open();
+    const std::string path = AppPaths::SettingsFilePath();
+    std::filesystem::rename(path, path + ".aside");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ExpectInChild([&] {
+        config->cmdOK->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.Last().prompt;
+        EXPECT_EQ(boxes.Last().prompt.rfind("The settings could not be read. ", 0), 0u) << boxes.Last().prompt;
+        EXPECT_NE(boxes.Last().prompt.find("leaves the file as it is"), std::string::npos) << boxes.Last().prompt;
+    });
+    std::filesystem::remove(path);
+    std::filesystem::rename(path + ".aside", path);
 }
 
 TEST_F(ConfigDialog, AModelChangeSetsTheReceiverUpAgainRetitlesAndResetsTheRIT)

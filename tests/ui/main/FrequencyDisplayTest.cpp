@@ -8,6 +8,7 @@
 #include "ui/common/Label.h"
 #include "ui/common/PictureBox.h"
 #include "ui/common/SevenSegmentLabel.h"
+#include "ui/common/Shape.h"
 #include "ui/main/ScrollLabelApply.h"
 #include "ui/main/ScrollLabels.h"
 
@@ -57,6 +58,14 @@ protected:
     }
     // The user turns the dial a number of notches in one move.
     void Turn(int notches) { window->Frequency->dialtuner->SetValue(window->Frequency->dialtuner->Value() + notches); }
+    void ChooseStepInTheList(int32_t step)
+    {
+        const auto& steps = PublicVars::TuningSteps;
+        const auto index = static_cast<int>(std::find(steps.begin(), steps.end(), step) - steps.begin());
+        window->Frequency->lblTuneDialRate_MouseDown(Right);
+        window->Frequency->cboTuningSteps->setCurrentIndex(index);
+        emit window->Frequency->cboTuningSteps->activated(index);
+    }
 
     static constexpr int32_t Tuned = 70501234;
 };
@@ -179,6 +188,49 @@ TEST_F(FrequencyDisplay, LeftAndRightMoveALockedStepAndShowTheStepThatTunes)
     EXPECT_FALSE(VFO->TuneStepLock());
 }
 
+// A step chosen in the list (or brought by a sub-band, as MW's 9 kHz) sits on the digit of its
+// leading place: the box is there, and Left and Right move on from it to the next place, which
+// the caption shows and Up tunes by.
+TEST_F(FrequencyDisplay, LeftAndRightAfterAListChoiceMoveFromTheChosenStep)
+{
+    FocusedLabelID = 1;
+    const auto cases = {std::tuple{10000, "x 1 KHz", 4, Qt::Key_Right, "x 100 Hz", 1000},
+                        std::tuple{100000, "x 10 KHz", 3, Qt::Key_Left, "x 100 KHz", 1000000},
+                        std::tuple{90000, "x 9 KHz", 4, Qt::Key_Left, "x 10 KHz", 100000},
+                        std::tuple{90000, "x 9 KHz", 4, Qt::Key_Right, "x 100 Hz", 1000}};
+    for (const auto& [step, chosen, digit, key, moved, movedStep] : cases) {
+        const std::string what = std::string(chosen) + (key == Qt::Key_Left ? ", Left" : ", Right");
+        ChooseStepInTheList(step);
+        EXPECT_EQ(Rate(), chosen) << what;
+        const QRect box = window->Frequency->shpTuneStep->geometry();
+        const QRect label = window->Frequency->lbl7Seg[digit]->geometry();
+        EXPECT_TRUE(box.left() <= label.left() && box.right() >= label.right()) << what << ": the box on its digit";
+        Key(QEvent::KeyPress, key);
+        EXPECT_EQ(Rate(), moved) << what;
+        VFO->TunedFrequency(70000000);
+        Key(QEvent::KeyPress, Qt::Key_Up);
+        window->Frequency->tmrTune_Timer();
+        EXPECT_EQ(VFO->TunedFrequency(), 70000000 + movedStep) << what;
+        EXPECT_TRUE(VFO->TuneStepLock()) << what << ": the list's lock moves with the step";
+    }
+}
+
+// A step chosen in the list is no digit's lock: a click on a digit after it, on the chosen
+// step's own digit too, makes that digit's place the step and locks it for the dial as well,
+// whichever digit was clicked before; a second click unlocks.
+TEST_F(FrequencyDisplay, AClickAfterAListChoiceLocksTheDigitsPlace)
+{
+    window->Frequency->lbl7Seg_Click(4);   // 1 kHz, locked
+    ChooseStepInTheList(90000);            // 9 kHz, on the same digit
+    ASSERT_FALSE(window->Frequency->TuneRateLocked);
+    window->Frequency->lbl7Seg_Click(4);
+    EXPECT_EQ(VFO->TuneStep(), 10000);
+    EXPECT_TRUE(VFO->TuneStepLock() && window->Frequency->TuneRateLocked);
+    EXPECT_TRUE(window->Frequency->imgTuneStepLock->isVisibleTo(window.get()));
+    window->Frequency->lbl7Seg_Click(4);
+    EXPECT_FALSE(VFO->TuneStepLock() || window->Frequency->TuneRateLocked);
+}
+
 // Releasing a mouse button over the display ends its pending step; a unit label re-enters
 // the frequency with its group zeroed and the tenths kept.
 TEST_F(FrequencyDisplay, HeldButtonsAndUnitLabels)
@@ -232,7 +284,7 @@ TEST_F(FrequencyDisplay, TuningStepsAreChosenLockedAndWrap)
 // click acts as a click and a double-click. The menu locks on its digit and unlocks.
 TEST_F(FrequencyDisplay, DigitClicksAndTheMenuLockTheStep)
 {
-    window->Frequency->lbl7Seg_Click(0);   // the remembered digit starts at 0: only the lock toggles
+    window->Frequency->lbl7Seg_Click(0);   // a first click, as the start-up chose the step from the list
     EXPECT_TRUE(VFO->TuneStepLock());
     EXPECT_TRUE(window->Frequency->TuneRateLocked);
     window->Frequency->lbl7Seg_Click(5);
@@ -309,14 +361,6 @@ class DialMoves : public FrequencyDisplay
 protected:
     enum class Move { Wheel, Drag };
 
-    void ChooseStepInTheList(int32_t step)
-    {
-        const auto& steps = PublicVars::TuningSteps;
-        const auto index = static_cast<int>(std::find(steps.begin(), steps.end(), step) - steps.begin());
-        window->Frequency->lblTuneDialRate_MouseDown(Right);
-        window->Frequency->cboTuningSteps->setCurrentIndex(index);
-        emit window->Frequency->cboTuningSteps->activated(index);
-    }
     // The frequency after each of three notches up, then three down.
     std::vector<int32_t> ThreeUpThreeDown(Move move)
     {
