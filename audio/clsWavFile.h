@@ -126,7 +126,8 @@ public:
     // last recording's folder.
     void init();
     // At start-up: a temporary file that a program ended before Save left in folder is kept
-    // under a name of its own, with a box; one that holds no sample is removed.
+    // under a name of its own, with a box; one that holds no sample is removed. A folder is
+    // looked in once, however often it is named.
     void KeepLeftoverOfEarlierRun(const std::string& folder);
 
     // Playback.
@@ -253,6 +254,8 @@ private:
     bool fileIsRecording_ = false;
     Recording rec_;
     Playback play_;
+
+    std::vector<std::string> leftoverFoldersLookedIn_;  // by KeepLeftoverOfEarlierRun, cleaned
 
     bool saveBusy_ = false;
     bool saveFailed_ = false;

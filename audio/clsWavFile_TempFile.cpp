@@ -11,6 +11,9 @@
 #include "platform/AppPaths.h"
 #include "platform/MessageBoxes.h"
 
+#include <QDir>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,6 +189,11 @@ bool clsWavFile::MoveTempFileTo(const std::string& name)
 // read is kept unread.
 void clsWavFile::KeepLeftoverOfEarlierRun(const std::string& folder)
 {
+    const std::string cleaned = QDir::cleanPath(QString::fromStdString(folder)).toStdString();
+    if (std::find(leftoverFoldersLookedIn_.begin(), leftoverFoldersLookedIn_.end(), cleaned) !=
+        leftoverFoldersLookedIn_.end())
+        return;
+    leftoverFoldersLookedIn_.push_back(cleaned);
     WavDisk& disk = CurrentWavDisk();
     const std::string leftover = folder + "/" + TempFileLeafName;
     if (!disk.Exists(leftover))

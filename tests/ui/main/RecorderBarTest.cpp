@@ -619,6 +619,26 @@ TEST_F(RecorderBar, TheStartKeepsALeftoverInTheChosenRecordingsFolder)
     EXPECT_EQ(start(home.path(), home.path()), 1);
 }
 
+// A leftover that cannot be moved is told of once a start, where the last recording's folder
+// is the program folder or the recordings folder too.
+TEST_F(RecorderBar, ALeftoverThatCannotBeMovedIsToldOfOnceAStart)
+{
+    for (const std::string& folder : {home.path(), home.file("chosen")}) {
+        window.reset();
+        disk.files.clear();
+        Settings::SaveSetting("frmMain", "SaveRecordingsPath", folder);
+        Settings::SaveSetting("WavFile", clsWavFile::LastRecordingFolderKey, folder);
+        disk.Put(folder + "/" + clsWavFile::TempFileLeafName, EarlierRun(), EarlierRunWritten());
+        disk.renameErrors[folder + "/Recovered 2024-05-06 22.15.03.wav"] = EACCES;
+        boxes.boxes.clear();
+        window = std::make_unique<frmMain>();
+        EXPECT_EQ(std::count_if(boxes.boxes.begin(), boxes.boxes.end(), [](const FakeMessageBoxes::Box& box) {
+                      return box.prompt.find("An unsaved recording was found") == 0;
+                  }), 1) << folder;
+        EXPECT_TRUE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
+    }
+}
+
 // A recording left unsaved in a folder chosen during its run is kept at the next start,
 // whichever folder the run stored at its close (another chosen since, or, as a killed run
 // stores none, the folder it started with).
