@@ -43,6 +43,13 @@ public:
         return Remove(from);
     }
 
+    bool StillNamed(int handle, const std::string& path) override
+    {
+        struct stat open{}, named{};
+        return ::fstat(handle, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+               open.st_ino == named.st_ino;
+    }
+
     int Open(const std::string& path, Access access, int& handle) override
     {
         handle = ::open(path.c_str(), FlagsFor(access) | O_CLOEXEC, 0644);

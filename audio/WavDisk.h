@@ -24,6 +24,10 @@ public:
     // Gives the file its new name; across file systems the file is copied and removed.
     virtual int Rename(const std::string& from, const std::string& to) = 0;
 
+    // Whether path still names the file open as handle: a file removed while open, or moved
+    // away with its folder, is still open, but under no name there.
+    virtual bool StillNamed(int handle, const std::string& path) = 0;
+
     virtual int Open(const std::string& path, Access access, int& handle) = 0;
     virtual int Close(int handle) = 0;
     virtual int Length(int handle, int64_t& length) = 0;

@@ -80,14 +80,14 @@ void clsWavFile::PlayerMode(int32_t mode)
 
 void clsWavFile::IsRecording(bool recording)
 {
-    isRecording_ = recording && RecordingOpen() && !rec_.writeFailed;
+    isRecording_ = recording && RecordingUnderway() && !rec_.writeFailed;
 }
 
-// The recording's format cannot change under an open recording: its buffers and header
+// The recording's format cannot change under a recording underway: its buffers and header
 // follow the values taken at OpenRecording.
 void clsWavFile::Decimator(int32_t decimator)
 {
-    if (RecordingOpen())
+    if (RecordingUnderway())
         return;
     decimator_ = IsValidDecimator(decimator) ? decimator : 1;
     wavSamplingRate_ = samplingRate_ / decimator_;
@@ -95,7 +95,7 @@ void clsWavFile::Decimator(int32_t decimator)
 
 void clsWavFile::RecBlockSizeInSamples(int32_t samples)
 {
-    if (!RecordingOpen())
+    if (!RecordingUnderway())
         recBlockSize_ = IsValidBlockSize(samples) ? samples : DefaultRecBlockSizeInSamples;
 }
 
@@ -106,13 +106,13 @@ void clsWavFile::PlayBlockSizeInSamples(int32_t samples)
 
 void clsWavFile::SamplingRate(int32_t rate)
 {
-    if (!RecordingOpen())
+    if (!RecordingUnderway())
         samplingRate_ = rate > 0 && rate <= MaxSamplingRate ? rate : DefaultSamplingRate;
 }
 
 void clsWavFile::BitsPerSample(int32_t bits)
 {
-    if (!RecordingOpen())
+    if (!RecordingUnderway())
         bitsPerSample_ = bits == 8 ? 8 : 16;
 }
 
@@ -123,12 +123,11 @@ int32_t clsWavFile::OpenRecording()
     leftoverInTheWay_ = false;
     if (isRecording_)
         return ErrRecordingOpen;
-    std::string givenUp;  // the file of this run's unsaved recording, where the user gave it up
     if (HasUnsavedRecording()) {
         if (!ConfirmDiscardUnsaved())
             return ErrRecordingOpen;
-        if (statusOfMedia_ == MediaUnsaved)
-            givenUp = rec_.path;
+        if (const int32_t error = GiveUpRecording())  // No; after Yes there is nothing left to give up
+            return error;
     }
     CloseFile();
 
@@ -146,7 +145,7 @@ int32_t clsWavFile::OpenRecording()
     LastTunedFrequency = 0;
     Events.SamplesPlayed(0, 0);
 
-    if (const int32_t error = CreateTempFile(givenUp))
+    if (const int32_t error = CreateTempFile())
         return error;
 
     isRecording_ = true;
@@ -178,19 +177,38 @@ bool clsWavFile::ConfirmDiscardUnsaved()
     return statusOfMedia_ != MediaUnsaved;
 }
 
-// The recording given up (givenUp, its own file: the recordings folder may have changed
-// since it was made) goes first; then the place of the new one, TempFileName, is cleared,
-// where anything found is a leftover. Where a file cannot be cleared away, no recording
-// starts (LeftoverInTheWay when the recorder's box has said why).
-int32_t clsWavFile::CreateTempFile(const std::string& givenUp)
+// The recording is finished and closed first, so that where its file cannot be cleared away
+// it is kept whole; it is cleared from its own folder (the recordings folder may have changed
+// since it was made). LeftoverInTheWay when the recorder's box has said why.
+int32_t clsWavFile::GiveUpRecording()
+{
+    leftoverInTheWay_ = false;
+    if (!HasUnsavedRecording())
+        return 0;
+    CloseRecording();
+    failedFile_ = rec_.path;
+    if (const int32_t error = ClearTempFilePlace(rec_.path, true))
+        return error;
+    ForgetRecording();
+    return 0;
+}
+
+// The recording, its file closed, is no longer on offer: nothing asks for it, saves it or
+// finishes it again.
+void clsWavFile::ForgetRecording()
+{
+    statusOfMedia_ = MediaNone;
+    rec_ = Recording{};
+    bufferFull_ = false;
+}
+
+// The place of the new recording, TempFileName, is cleared, where anything found is a
+// leftover. Where it cannot be cleared away, no recording starts (LeftoverInTheWay when the
+// recorder's box has said why).
+int32_t clsWavFile::CreateTempFile()
 {
     WavDisk& disk = CurrentWavDisk();
     isRecording_ = false;
-    failedFile_ = givenUp;
-    if (!givenUp.empty()) {
-        if (const int32_t error = ClearTempFilePlace(givenUp, true))
-            return error;
-    }
     failedFile_ = TempFileName;
     if (const int32_t error = ClearTempFilePlace(TempFileName, false))
         return error;
@@ -287,7 +305,7 @@ bool clsWavFile::WouldPassSizeLimit(int32_t n) const
 
 void clsWavFile::StopAtSizeLimit()
 {
-    const int32_t error = CloseRecording();
+    const int32_t error = FinishTempRecording();
     SetModeUnremembered(ModeStopped);
     isPaused_ = false;
     std::string message = "Recording stopped: " + rec_.path +
@@ -399,19 +417,34 @@ int32_t clsWavFile::CloseRecording()
 {
     if (!RecordingOpen())
         return ErrNoFileOpen;
+    const int32_t error = rec_.finished ? 0 : FinishRecording();
+    const int32_t closeError = CloseRecordingFile();
+    return closeError != 0 ? closeError : error;
+}
+
+// Writes what is still in memory, then the final header and the trailer; the file stays
+// open. No sample follows once it succeeded.
+int32_t clsWavFile::FinishRecording()
+{
     const int32_t flushError = FlushRecorded();
     // After a failed flush the header still counts what was written; the trailer waits.
     const int32_t headerError = flushError == 0 ? UpdateWavHeader() : WriteRecordingHeader();
     const int32_t error = flushError != 0 ? flushError : headerError;
-    const int32_t closeError = CurrentWavDisk().Close(handle_);
-    handle_ = -1;
-    fileIsRecording_ = false;
-    rec_.finished = error == 0 && closeError == 0;
-    ResetAfterRecordingClosed();
-    return closeError != 0 ? closeError : error;
+    rec_.finished = error == 0;
+    ResetAfterRecordingEnded();
+    return error;
 }
 
-void clsWavFile::ResetAfterRecordingClosed()
+int clsWavFile::CloseRecordingFile()
+{
+    const int error = CurrentWavDisk().Close(handle_);
+    handle_ = -1;
+    fileIsRecording_ = false;
+    rec_.finished = rec_.finished && error == 0;
+    return error;
+}
+
+void clsWavFile::ResetAfterRecordingEnded()
 {
     if (play_.fromRecording)
         ReleasePlayBuffers();
@@ -482,8 +515,11 @@ void clsWavFile::StopPlayer()
     isPaused_ = false;
 }
 
+// A recording underway is finished first: its file keeps every sample recorded.
 int32_t clsWavFile::CloseFile()
 {
+    if (RecordingUnderway())
+        FinishRecording();
     if (handle_ >= 0) {
         const int error = CurrentWavDisk().Close(handle_);
         handle_ = -1;
@@ -499,10 +535,6 @@ int32_t clsWavFile::CloseFile()
         PlayerMode(ModeClosed);
     }
     ReleasePlayBuffers();
-    rec_.buffer = {};
-    rec_.output = {};
-    rec_.fillOffset = 0;
-    bufferFull_ = false;
     isClosed_ = true;
     isRecording_ = false;
     isPaused_ = false;

@@ -19,7 +19,9 @@ struct WavLayout;
 // WriteNextBlockToDisk or ReadNextBlockFromDisk, and the owner calls WriteToDisk or
 // ReadFromDisk from a one-shot timer. A recording goes to TempFileName and gets its
 // final name through Save. The recording keeps the path it was made in: Save, finishing
-// it and giving it up act on that file whatever TempFileName names by then.
+// it and giving it up act on that file whatever TempFileName names by then. Its file stays
+// open until Save has named it (or the user gives it up, or the file is closed), so that a
+// recording whose folder goes away meanwhile is saved from the open file.
 //
 // Properties read as Name() and are written as Name(value).
 class clsWavFile
@@ -110,6 +112,10 @@ public:
     int32_t CloseRecording();
     void Save();
     bool SaveFailed() const { return saveFailed_; }  // the last Save ended with one of its messages
+    // The user gives this run's unsaved recording up (No to "Save it ?"): its file is closed
+    // and removed, and nothing asks for it again. Returns 0, or the system's error number
+    // where its file could not be cleared away (FailedFile names it); it is then still on offer.
+    int32_t GiveUpRecording();
     // The last OpenRecording failed because a recording left in the temporary file's place
     // could not be moved; its box named the file and why, and the file was left as it was.
     bool LeftoverInTheWay() const { return leftoverInTheWay_; }
@@ -126,7 +132,8 @@ public:
     // last recording's folder.
     void init();
     // At start-up: a temporary file that a program ended before Save left in folder is kept
-    // under a name of its own, with a box; one that holds no sample is removed.
+    // under a name of its own, with a box; one that holds no sample is removed. A folder is
+    // looked in once, however often it is named.
     void KeepLeftoverOfEarlierRun(const std::string& folder);
 
     // Playback.
@@ -155,7 +162,7 @@ private:
         int32_t wavSamplingRate = 0;     // the rate in this recording's header
         std::string path;                // the temporary file this recording was made in
         bool inTempFile = false;         // that file holds this recording
-        bool finished = false;           // ... with its final header and trailer
+        bool finished = false;           // ... with its final header and trailer; no sample may follow
         bool writeFailed = false;        // a write failed: nothing after the gap may follow
     };
 
@@ -184,23 +191,32 @@ private:
     };
 
     // Recording helpers.
+    // The recording's file is open: while it records, and once finished until it is saved.
     bool RecordingOpen() const { return handle_ >= 0 && fileIsRecording_; }
+    // ... and takes samples (or can go on taking them after a pause or a stop).
+    bool RecordingUnderway() const { return RecordingOpen() && !rec_.finished; }
     bool HasUnsavedRecording() const;
     int64_t FinalFileBytes(int64_t samplesQueued, int32_t tracks) const;
     bool WouldPassSizeLimit(int32_t n) const;
     void StopAtSizeLimit();
     bool ConfirmDiscardUnsaved();
-    int32_t CreateTempFile(const std::string& givenUp);
+    void ForgetRecording();
+    int32_t CreateTempFile();
     int32_t ClearTempFilePlace(const std::string& path, bool discardOld);
     int32_t AppendRecorded(int32_t start, int32_t count);
     int WriteRecordingHeader();
     void EndRecordingAfterWriteFailure(int32_t error);
     int32_t FlushRecorded();
-    void ResetAfterRecordingClosed();
+    int32_t FinishRecording();
+    int CloseRecordingFile();
+    void ResetAfterRecordingEnded();
     int32_t FinishTempRecording();
     std::string TempFileFolder() const;
+    std::string SaveDialogFolder() const;
     std::string AskSaveName();
     bool MoveTempFileTo(const std::string& name);
+    int CopyOpenRecordingTo(const std::string& name);
+    void TellRecordingLost();
     // What a leftover temporary file holds, as far as it could be read.
     enum class LeftoverContent { Audio, Empty, Unreadable };
     LeftoverContent ReadLeftover(const std::string& path);
@@ -253,6 +269,8 @@ private:
     bool fileIsRecording_ = false;
     Recording rec_;
     Playback play_;
+
+    std::vector<std::string> leftoverFoldersLookedIn_;  // by KeepLeftoverOfEarlierRun, cleaned
 
     bool saveBusy_ = false;
     bool saveFailed_ = false;

@@ -184,7 +184,7 @@ int32_t clsWavFile::Play()
 // and buffers: the recording's write position, counts and track offsets stay as they are.
 int32_t clsWavFile::RecordPlayback()
 {
-    if (isPlaying_ || !RecordingOpen())
+    if (isPlaying_ || !RecordingUnderway())
         return 0;
     isPaused_ = false;
     numSamples_ = 0;
@@ -201,7 +201,7 @@ int32_t clsWavFile::RecordPlayback()
 
 int32_t clsWavFile::PlayRecording()
 {
-    if (!play_.fromRecording || !RecordingOpen())
+    if (!play_.fromRecording || !RecordingUnderway())
         return 0;
     SetModeUnremembered(ModeReplayingRecording);
     play_.endFlag = play_.holdsEnd[0] || play_.holdsEnd[1];

@@ -11,12 +11,17 @@
 #include "platform/AppPaths.h"
 #include "platform/MessageBoxes.h"
 
+#include <QDir>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
 
 constexpr const char* WavExtension = ".wav";
 constexpr int MaxRecoveredNameTries = 100;
+constexpr int32_t CopyChunkBytes = 1 << 20;
 
 std::string FolderOf(const std::string& path)
 {
@@ -96,6 +101,11 @@ void clsWavFile::Save()
     if (statusOfMedia_ != MediaUnsaved)
         return;
     saveFailed_ = false;
+    if (!RecordingOpen() && !CurrentWavDisk().Exists(rec_.path)) {
+        TellRecordingLost();
+        ForgetRecording();
+        return;
+    }
 
     // A recording finished by an earlier Save (whose dialog was cancelled, or whose name
     // could not be taken) is complete already; one that could not be finished is tried again.
@@ -121,6 +131,8 @@ void clsWavFile::Save()
         saveFailed_ = true;
         return;
     }
+    if (RecordingOpen())
+        CloseRecordingFile();
     LastDirectory = FolderOf(name);
     SaveFileName = name;
     statusOfMedia_ = MediaSaved;
@@ -130,8 +142,10 @@ void clsWavFile::Save()
     rec_.finished = false;
 }
 
-// Closes the recording with its final header and trailer. A recording closed without
-// them (by CloseFile, or by a Save that failed) is opened again for it, in its own file.
+// Gives the recording its final header and trailer, and keeps its file open until Save has
+// named it: should its folder go away meanwhile, the open file still holds the recording.
+// A finish that fails closes the file all the same, what it could not write staying in
+// memory; a recording closed unfinished is opened again for it, in its own file.
 int32_t clsWavFile::FinishTempRecording()
 {
     if (!RecordingOpen()) {
@@ -143,7 +157,21 @@ int32_t clsWavFile::FinishTempRecording()
         handle_ = handle;
         fileIsRecording_ = true;
     }
-    return CloseRecording();
+    const int32_t error = FinishRecording();
+    if (error != 0)
+        CloseRecordingFile();
+    return error;
+}
+
+// Where the recording was made, or, where that folder has gone, the recordings folder in
+// force (that of TempFileName); where neither is there, the folder saved into last.
+std::string clsWavFile::SaveDialogFolder() const
+{
+    for (const std::string& folder : {FolderOf(rec_.path), TempFileFolder()}) {
+        if (!folder.empty() && CurrentWavDisk().Exists(folder))
+            return folder;
+    }
+    return LastDirectory;
 }
 
 std::string clsWavFile::AskSaveName()
@@ -151,7 +179,7 @@ std::string clsWavFile::AskSaveName()
     clsComDlg& dialog = ComDlg();
     dialog.AllowMultiSelect(false);
     dialog.DialogTitle("Select Filename to Save Recording");
-    dialog.Directory(LastDirectory);
+    dialog.Directory(SaveDialogFolder());
     dialog.FileName("untitled.wav");
     dialog.Extension("*.wav");
     dialog.Filter(WavFileFilter);
@@ -164,6 +192,8 @@ std::string clsWavFile::AskSaveName()
     return name;
 }
 
+// The recording's file is given the name; where the file open is no longer the one its
+// name leads to (its folder removed, say), what the program holds open is copied instead.
 bool clsWavFile::MoveTempFileTo(const std::string& name)
 {
     WavDisk& disk = CurrentWavDisk();
@@ -171,7 +201,8 @@ bool clsWavFile::MoveTempFileTo(const std::string& name)
         MessageBoxes::MsgBox("Unable to overwrite " + name + "\n Try a different filename", MessageBoxes::vbOKOnly);
         return false;
     }
-    if (const int error = disk.Rename(rec_.path, name)) {
+    const bool nameless = RecordingOpen() && !disk.StillNamed(handle_, rec_.path);
+    if (const int error = nameless ? CopyOpenRecordingTo(name) : disk.Rename(rec_.path, name)) {
         MessageBoxes::MsgBox("Problem creating " + name + "\nSystem Reported Error Code " + std::to_string(error) +
                                  "\n" + WavDisk::Describe(error),
                              MessageBoxes::vbOKOnly);
@@ -180,12 +211,59 @@ bool clsWavFile::MoveTempFileTo(const std::string& name)
     return true;
 }
 
+// Returns 0 or the system's error number; a copy left unfinished is removed.
+int clsWavFile::CopyOpenRecordingTo(const std::string& name)
+{
+    WavDisk& disk = CurrentWavDisk();
+    int64_t length = 0;
+    if (const int error = disk.Length(handle_, length))
+        return error;
+    int copy = -1;
+    if (const int error = disk.Open(name, WavDisk::Access::CreateReadWrite, copy))
+        return error;
+    std::vector<uint8_t> chunk(CopyChunkBytes);
+    int error = 0;
+    for (int64_t at = 0; at < length && error == 0; at += CopyChunkBytes) {
+        const auto wanted = static_cast<int32_t>(std::min<int64_t>(CopyChunkBytes, length - at));
+        int32_t got = 0;
+        error = disk.ReadAt(handle_, at, chunk.data(), wanted, got);
+        if (error == 0)
+            error = got == wanted ? disk.WriteAt(copy, at, chunk.data(), got) : EIO;
+    }
+    const int closeError = disk.Close(copy);
+    if (error == 0)
+        error = closeError;
+    if (error != 0)
+        disk.Remove(name);
+    return error;
+}
+
+// The recording's file went away after it was closed: nothing of it is left to save.
+void clsWavFile::TellRecordingLost()
+{
+    const std::string folder = FolderOf(rec_.path);
+    const std::string gone = CurrentWavDisk().Exists(folder) ? rec_.path + " was removed"
+                                                             : "its folder " + folder + " was removed";
+    const int64_t inMemory = (bufferFull_ ? recBlockSize_ : 0) + rec_.fillOffset;
+    const int64_t samples = rec_.samplesWritten + (inMemory + rec_.decimator - 1) / rec_.decimator;
+    const QString seconds = QString::number(static_cast<double>(samples) / std::max(1, rec_.wavSamplingRate), 'f', 1);
+    AddLog("clsWavFile.Save:Lost " + rec_.path);
+    MessageBoxes::MsgBox("The recording could not be saved: " + gone + ".\nThe " + seconds.toStdString() +
+                             " s recorded in " + rec_.path + " are lost.",
+                         MessageBoxes::vbOKOnly);
+}
+
 // At start-up: a recording that a program ended before Save left in the folder is kept
 // under a name of its own; one read and shown to hold no sample (recorded while the
 // receiver was off) is nothing to keep and is removed without a word. One that cannot be
 // read is kept unread.
 void clsWavFile::KeepLeftoverOfEarlierRun(const std::string& folder)
 {
+    const std::string cleaned = QDir::cleanPath(QString::fromStdString(folder)).toStdString();
+    if (std::find(leftoverFoldersLookedIn_.begin(), leftoverFoldersLookedIn_.end(), cleaned) !=
+        leftoverFoldersLookedIn_.end())
+        return;
+    leftoverFoldersLookedIn_.push_back(cleaned);
     WavDisk& disk = CurrentWavDisk();
     const std::string leftover = folder + "/" + TempFileLeafName;
     if (!disk.Exists(leftover))

@@ -120,6 +120,23 @@ TEST_F(FaultTest, ASaveThatFailedSavesTheWholeRecordingOnceThereIsRoomAndRecordA
     });
 }
 
+// A recordings folder removed while it records (a removable drive's, say): the open file
+// still holds the recording, and Save copies it whole, track log and all, under the name.
+TEST_F(FaultTest, ARecordingWhoseFolderIsRemovedWhileItRecordsIsSavedWhole)
+{
+    const std::string folder = home.file("drive");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    wav->TempFileName = folder + "/~QELVOWAV.TMP";
+    Recorded(2 * Half + 1000);
+    std::filesystem::remove_all(folder);
+    SaveAs(kept);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(clsWavFile::MediaSaved, wav->StatusOfMedia());
+    const WavReader file = ReadFile(kept);
+    ExpectSignal(file.Samples16(), static_cast<size_t>(sent));
+    EXPECT_EQ(OneTrack(2 * sent), file.after);
+}
+
 // Each child records, paced, and reports every half written; it is killed at a random
 // moment. Its file must hold every reported half, exactly, and the next start keeps it.
 TEST_F(FaultTest, AKilledRecorderLeavesAValidFileOfEveryWrittenHalfAndTheNextStartKeepsIt)

@@ -207,7 +207,7 @@ TEST_F(RecorderTest, SaveMovesTheTemporaryFileToTheChosenName)
 
     ASSERT_EQ(1u, dialogs.fileRequests.size());
     const FileDialogs::FileRequest& request = dialogs.fileRequests[0];
-    EXPECT_EQ(std::tuple(FileDialogs::Mode::Save, std::string("Select Filename to Save Recording"), std::string("/music"),
+    EXPECT_EQ(std::tuple(FileDialogs::Mode::Save, std::string("Select Filename to Save Recording"), std::string("/rec"),
                          std::string("untitled.wav"), std::string("wav")),
               std::tuple(request.mode, request.title, request.initialFolder, request.initialName, request.defaultExtension));
 
@@ -310,8 +310,8 @@ TEST_F(RecorderTest, AFailedHeaderUpdateIsReportedBySaveAndTheNextSaveWritesTheW
     EXPECT_EQ(Trailer({TrailerEntry("0071000000", "2007-02-03 14:05:09", "0000000044", "0000004141")}), file.after);
 }
 
-// Closed without its header and trailer (the owner's Close answered No), the recording
-// is still asked for at the next Record, and saved complete.
+// Closed while it records, the recording is finished first, every sample in memory
+// written; it is still asked for at the next Record, and saved whole.
 TEST_F(RecorderTest, ARecordingClosedUnfinishedIsFinishedWhenSavedLater)
 {
     Recorded(Half + 2048);
@@ -321,8 +321,55 @@ TEST_F(RecorderTest, ARecordingClosedUnfinishedIsFinishedWhenSavedLater)
     EXPECT_EQ(0, wav->OpenRecording());
     EXPECT_EQ("Current Recording Not Saved\nDo you want to Save it ?", boxes.Last().prompt);
     const WavReader file = ReadBack("/out/late.wav");
-    ExpectSignal(file.Samples16(), Half);
-    EXPECT_EQ(Trailer({TrailerEntry("0071000000", "2007-02-03 14:05:09", "0000000044", "0000262189")}), file.after);
+    ExpectSignal(file.Samples16(), Half + 2048);
+    EXPECT_EQ(Trailer({TrailerEntry("0071000000", "2007-02-03 14:05:09", "0000000044", "0000266285")}), file.after);
+}
+
+// The recording's file stays open until Save names it: where its folder is removed
+// meanwhile, while it records or after a Save whose dialog was cancelled, Save and Yes at
+// the next Record save it whole from the open file, and the new recording starts. Save's
+// dialog opens in the recordings folder in force once the recording's own folder is gone.
+TEST_F(RecorderTest, ARecordingWhoseFolderWasRemovedIsSavedFromTheOpenFile)
+{
+    Recorded(Half + 2048);
+    disk.RemoveFolder("/rec");
+    wav->TempFileName = "/now/" + std::string(clsWavFile::TempFileLeafName);
+    disk.Put("/now/other.wav", {});
+    SaveAs("/out/kept.wav");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ("/now", dialogs.fileRequests.back().initialFolder);
+    ExpectSignal(ReadBack("/out/kept.wav").Samples16(), Half + 2048);
+    EXPECT_EQ(clsWavFile::MediaSaved, wav->StatusOfMedia());
+    EXPECT_TRUE(disk.open.empty());
+
+    wav->TempFileName = TempPath;
+    Recorded(2048);
+    dialogs.CancelFile();
+    wav->Save();
+    disk.RemoveFolder("/rec");
+    boxes.Answer(MessageBoxes::vbYes);
+    dialogs.ChooseFile("/out/late.wav");
+    EXPECT_EQ(0, StartRecording());
+    ExpectSignal(ReadBack("/out/late.wav").Samples16(), 2048);
+    EXPECT_EQ(1u, boxes.boxes.size()) << "only the question";
+    EXPECT_TRUE(wav->IsRecording());
+}
+
+// A recording whose file went away after it was closed cannot be saved: Save says what was
+// lost, gives it up, and Yes at the next Record starts a new recording.
+TEST_F(RecorderTest, ARecordingWhoseFileWentAwayAfterItWasClosedIsToldLost)
+{
+    Recorded(Half + 2048);
+    EXPECT_EQ(0, wav->CloseFile());
+    disk.RemoveFolder("/rec");
+    boxes.Answer(MessageBoxes::vbYes);
+    EXPECT_EQ(0, StartRecording());
+    ASSERT_EQ(2u, boxes.boxes.size());
+    EXPECT_EQ("The recording could not be saved: its folder /rec was removed.\nThe 2.8 s recorded in " + TempPath +
+                  " are lost.",
+              boxes.Last().prompt);
+    EXPECT_TRUE(dialogs.fileRequests.empty()) << "nothing to name";
+    EXPECT_TRUE(wav->IsRecording());
 }
 
 TEST_F(RecorderTest, ALeftoverTemporaryFileHoldingAudioIsKeptUnderADatedNameAndNeverDeleted)

@@ -12,7 +12,9 @@
 #include <vector>
 
 // An in-memory disk for the recorder and player while it lives; a write stamps its file
-// with the disk's clock. Faults are injected per path (remove, rename, open, length, the
+// with the disk's clock. As on a real disk, an open file outlives its name: removed (or
+// replaced by a rename) it stays open, nameless, until closed, and a rename takes its open
+// handles along. A folder is there while a file lies in it. Faults are injected per path (remove, rename, open, length, the
 // file's time) or by a function of the write's (offset, count) or of the read's (path,
 // offset, count) that returns an error number or 0. Content beyond keepBytesUpTo is kept
 // only for small writes (headers, trailers), so that a test can write a file of gigabytes.
@@ -69,13 +71,33 @@ public:
         return bytes;
     }
 
-    bool Exists(const std::string& path) override { return files.count(path) != 0; }
+    bool Exists(const std::string& path) override
+    {
+        if (files.count(path) != 0)
+            return true;
+        const auto below = files.lower_bound(path + "/");
+        return below != files.end() && below->first.rfind(path + "/", 0) == 0;
+    }
 
     int Remove(const std::string& path) override
     {
         if (const int error = Fault(removeErrors, path))
             return error;
-        return files.erase(path) != 0 ? 0 : ENOENT;
+        if (files.count(path) == 0)
+            return ENOENT;
+        Unlink(path);
+        return 0;
+    }
+
+    // The folder and everything in it go, as "rm -r" takes them.
+    void RemoveFolder(const std::string& folder)
+    {
+        std::vector<std::string> inside;
+        for (const auto& [path, file] : files)
+            if (path.rfind(folder + "/", 0) == 0)
+                inside.push_back(path);
+        for (const std::string& path : inside)
+            Unlink(path);
     }
 
     int Rename(const std::string& from, const std::string& to) override
@@ -87,8 +109,19 @@ public:
             return ENOENT;
         File moved = std::move(it->second);
         files.erase(it);
+        if (files.count(to) != 0)
+            Unlink(to);
         files[to] = std::move(moved);
+        for (auto& [handle, path] : open)
+            if (path == from && nameless.count(handle) == 0)
+                path = to;
         return 0;
+    }
+
+    bool StillNamed(int handle, const std::string& path) override
+    {
+        const auto it = open.find(handle);
+        return it != open.end() && nameless.count(handle) == 0 && it->second == path && files.count(path) != 0;
     }
 
     int Open(const std::string& path, Access access, int& handle) override
@@ -106,6 +139,7 @@ public:
 
     int Close(int handle) override
     {
+        nameless.erase(handle);
         if (open.erase(handle) == 0)
             return EBADF;
         return 0;
@@ -193,6 +227,7 @@ public:
 
     std::map<std::string, File> files;
     std::map<int, std::string> open;  // handle -> path
+    std::map<int, File> nameless;     // files still open whose name was removed, by handle
     std::map<std::string, int> removeErrors, renameErrors, openErrors, lengthErrors, modifiedErrors;
     std::function<int(int64_t offset, int32_t count)> writeFault;
     std::function<int(const std::string& path, int64_t offset, int32_t count)> readFault;
@@ -206,11 +241,22 @@ private:
         return it == errors.end() ? 0 : it->second;
     }
 
+    // The file goes from its folder; where it is open, it stays with its handles.
+    void Unlink(const std::string& path)
+    {
+        for (const auto& [handle, openPath] : open)
+            if (openPath == path && nameless.count(handle) == 0)
+                nameless[handle] = files.at(path);
+        files.erase(path);
+    }
+
     File* FileOf(int handle)
     {
         const auto it = open.find(handle);
         if (it == open.end())
             return nullptr;
+        if (const auto held = nameless.find(handle); held != nameless.end())
+            return &held->second;
         const auto file = files.find(it->second);
         return file == files.end() ? nullptr : &file->second;
     }

@@ -136,13 +136,12 @@ void RecorderPanel::CreateWavFile()
     WavFile->TunedFrequency = [] { return VFO ? VFO->TunedFrequency() : 0; };
 }
 
-// The recorder's init has looked in the program folder; a recordings folder of its own,
-// restored with the settings, may hold an earlier run's recording too.
+// The recorder's init has looked in the program folder and the last recording's folder; a
+// recordings folder of its own, restored with the settings, may hold an earlier run's
+// recording too (the recorder looks in each folder once).
 void RecorderPanel::KeepLeftoverInRecordingsFolder()
 {
-    const auto clean = [](const std::string& folder) { return QDir::cleanPath(QString::fromStdString(folder)); };
-    if (clean(SaveRecordingsPath) != clean(AppPaths::ProgramFolder()))
-        WavFile->KeepLeftoverOfEarlierRun(SaveRecordingsPath);
+    WavFile->KeepLeftoverOfEarlierRun(SaveRecordingsPath);
 }
 
 void RecorderPanel::ApplyColours()

@@ -109,6 +109,8 @@ private:
     void OpenAction();
     void SaveAction();
     void CloseAction();
+    bool SaveOrGiveUpBeforeClose();
+    void FollowRecordingsFolder();
     void SetRecordingOptionsColour(uint32_t colour);
     void SelectRateOptionFor(int32_t samplesPerSecond);
     void ShowTrackPanel();

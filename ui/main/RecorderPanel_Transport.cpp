@@ -42,13 +42,16 @@ QString FileErrorMessage(const char* what, const std::string& file)
 }
 
 // The system's reason comes with the advice that fits it: a folder the user may not write
-// to (read-only, or a program folder under /usr) needs another recordings folder.
-QString CreateErrorMessage(const std::string& file, int32_t error)
+// to (read-only, or a program folder under /usr), or one that is gone (a removable drive's,
+// say), needs another recordings folder.
+QString FileErrorMessage(const char* what, const std::string& file, int32_t error)
 {
-    QString message = "Unable to Create Temporary File " + QString::fromStdString(file);
+    QString message = what + QString::fromStdString(file);
     message += "\n " + QString::fromStdString(WavDisk::Describe(error)) + " (Error Code=" + QString::number(error) + ")";
     if (error == EACCES || error == EPERM || error == EROFS)
         return message + "\nChoose a folder you can write to with Config, \"Set Save Recordings Path\"";
+    if (error == ENOENT || error == ENOTDIR)
+        return message + "\nChoose a folder that exists with Config, \"Set Save Recordings Path\"";
     return message + InUseAdvice;
 }
 
@@ -130,13 +133,14 @@ void RecorderPanel::RecordAction()
     if (!resumed) {
         int32_t result = 0;
         TryStep([&] {
-            WavFile->TempFileName = SaveRecordingsPath + "/" + clsWavFile::TempFileLeafName;
+            FollowRecordingsFolder();
             result = WavFile->OpenRecording();
         });
         if (result == clsWavFile::ErrRecordingOpen || (result != 0 && WavFile->LeftoverInTheWay()))
             return;
         if (result != 0) {
-            frmRecordFileError::ShowAndWait(CreateErrorMessage(WavFile->FailedFile(), result), picRecorder->window());
+            frmRecordFileError::ShowAndWait(
+                FileErrorMessage("Unable to Create Temporary File ", WavFile->FailedFile(), result), picRecorder->window());
             return;
         }
         txtRecordFileName->clear();
@@ -210,7 +214,10 @@ void RecorderPanel::SaveAction()
     const int32_t mode = WavFile->PlayerMode();
     bool unsaved = false;
     if (mode == clsWavFile::ModeRecording || mode == clsWavFile::ModePaused || mode == clsWavFile::ModeStopped) {
-        TryStep([this] { WavFile->Save(); });
+        TryStep([this] {
+            FollowRecordingsFolder();
+            WavFile->Save();
+        });
         unsaved = WavFile->StatusOfMedia() == clsWavFile::MediaUnsaved;
     }
     txtRecordFileName->clear();
@@ -219,20 +226,14 @@ void RecorderPanel::SaveAction()
     SetTransportPattern(unsaved ? "1111111111" : "1111111101");
 }
 
-// The one question before an unsaved recording is closed; a file that cannot be closed
-// leaves everything as it was. A Save asked for that fails closes nothing: what it could
-// not write is still in memory, and Save stays on offer.
+// The one question before an unsaved recording is closed: Yes saves it, No gives it up as
+// No at Record does. A Save asked for that fails closes nothing: what it could not write is
+// still in memory, and Save stays on offer. A file that cannot be closed, or a recording
+// given up that cannot be removed, leaves everything as it was.
 void RecorderPanel::CloseAction()
 {
-    if (WavFile->StatusOfMedia() == clsWavFile::MediaUnsaved &&
-        MessageBoxes::MsgBox("Current Recording Not Saved\nDo you want to Save it ?", MessageBoxes::vbYesNo,
-                             AppPaths::ApplicationTitle) == MessageBoxes::vbYes) {
-        TryStep([this] { WavFile->Save(); });
-        if (WavFile->SaveFailed()) {
-            cmdWavCtls[Save]->setEnabled(true);
-            return;
-        }
-    }
+    if (WavFile->StatusOfMedia() == clsWavFile::MediaUnsaved && !SaveOrGiveUpBeforeClose())
+        return;
     picRecorderTrackList->hide();
     // The message names the file being closed when no record file name was given.
     const std::string closing = !WavFile->RecordFileName().empty() ? WavFile->RecordFileName()
@@ -251,6 +252,37 @@ void RecorderPanel::CloseAction()
     WavFile->IsPaused(false);
     SetRecordingOptionsColour(ClosedOptionsColour);
     SetTransportPattern("1000000100");
+}
+
+// False where the recording is still on offer: its Save failed, or it could not be removed.
+bool RecorderPanel::SaveOrGiveUpBeforeClose()
+{
+    if (MessageBoxes::MsgBox("Current Recording Not Saved\nDo you want to Save it ?", MessageBoxes::vbYesNo,
+                             AppPaths::ApplicationTitle) == MessageBoxes::vbYes) {
+        TryStep([this] {
+            FollowRecordingsFolder();
+            WavFile->Save();
+        });
+        if (WavFile->SaveFailed())
+            cmdWavCtls[Save]->setEnabled(true);
+        return !WavFile->SaveFailed();
+    }
+    int32_t result = 0;
+    TryStep([&] { result = WavFile->GiveUpRecording(); });
+    if (result == 0)
+        return true;
+    if (!WavFile->LeftoverInTheWay() &&
+        frmRecordFileError::ShowAndWait(FileErrorMessage("Unable to Close ", WavFile->FailedFile(), result),
+                                        picRecorder->window()))
+        cmdWavCtls[Pause]->setFocus();
+    return false;
+}
+
+// The temporary file of a new recording is in the recordings folder in force; Save's dialog
+// opens there where the recording's own folder has gone.
+void RecorderPanel::FollowRecordingsFolder()
+{
+    WavFile->TempFileName = SaveRecordingsPath + "/" + clsWavFile::TempFileLeafName;
 }
 
 void RecorderPanel::SetRecordingOptionsColour(uint32_t colour)

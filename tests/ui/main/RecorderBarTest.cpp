@@ -93,15 +93,15 @@ protected:
         Press(Open);
     }
 
-    // This run's recording of three blocks left unsaved (its Save cancelled, or closed
-    // unfinished by No at Close); then another recordings folder is applied, as Config's OK
-    // does, where an earlier run may have left its recording. Returns the new folder.
-    std::string UnsavedThenAnotherFolder(bool closedUnfinished, bool earlierRunThere)
+    // This run's recording of three blocks left unsaved (its Save cancelled, or closed with
+    // Yes at Close and the dialog cancelled); then another recordings folder is applied, as
+    // Config's OK does, where an earlier run may have left its recording. Returns the new folder.
+    std::string UnsavedThenAnotherFolder(bool closed, bool earlierRunThere)
     {
         Press(Record);
         Blocks(3);
-        if (closedUnfinished) {
-            boxes.Answer(MessageBoxes::vbNo);
+        if (closed) {
+            boxes.Answer(MessageBoxes::vbYes);
             Press(Close);
         } else {
             Press(Save);
@@ -292,10 +292,18 @@ TEST_F(RecorderBar, NoAfterTheFolderChangedNamesTheRecordingThatCouldNotBeRemove
     EXPECT_EQ(errors[0].rfind("Unable to Create Temporary File " + TempFile() + "\n", 0), 0u) << errors[0];
     EXPECT_TRUE(disk.Exists(TempFile()));
     EXPECT_FALSE(wav->IsRecording());
+
+    // No at Close says the same and closes nothing: the recording is still on offer.
+    boxes.Answer(MessageBoxes::vbNo);
+    Press(Close);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], "Unable to Close " + TempFile() + "\n " + WavDisk::Describe(EROFS) + " (Error Code=" +
+                             std::to_string(EROFS) + ")\nChoose a folder you can write to with Config, \"Set Save Recordings Path\"");
+    EXPECT_EQ(wav->StatusOfMedia(), clsWavFile::MediaUnsaved);
 }
 
-// Yes at Record saves this run's recording, finished in its own file though it was closed
-// unfinished, under the name; the earlier run's recording is kept beside the new one.
+// Yes at Record saves this run's recording, closed unsaved, from its own file under the
+// name, every block of it; the earlier run's recording is kept beside the new one.
 TEST_F(RecorderBar, YesAfterTheFolderChangedSavesThisRunsRecordingAndKeepsTheEarlierRuns)
 {
     const std::string folder = UnsavedThenAnotherFolder(true, true);
@@ -304,7 +312,7 @@ TEST_F(RecorderBar, YesAfterTheFolderChangedSavesThisRunsRecordingAndKeepsTheEar
     Press(Record);
     const WavReader saved = WavReader::Parse(disk.Content(home.file("mine.wav")));
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.data.size(), 4u * BlockSize) << "the half written before Close";
+    EXPECT_EQ(saved.data.size(), 6u * BlockSize) << "the three blocks recorded";
     EXPECT_FALSE(saved.after.empty()) << "with its track log";
     EXPECT_EQ(EarlierRun(), disk.Content(folder + "/Recovered 2024-05-06 22.15.03.wav"));
     EXPECT_EQ(KeptBox(folder), boxes.Last().prompt);
@@ -323,6 +331,96 @@ TEST_F(RecorderBar, YesAfterTheFolderChangedSavesIntoAnEmptyNewFolder)
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(wav->IsRecording());
     EXPECT_TRUE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
+}
+
+// No at Close gives the recording up, as No at Record does: its file goes, the next Record
+// asks nothing, and the next start brings nothing back.
+TEST_F(RecorderBar, CloseAnsweredNoGivesTheRecordingUpForGood)
+{
+    Press(Record);
+    Blocks(5);
+    Press(Stop);
+    boxes.Answer(MessageBoxes::vbNo);
+    Press(Close);
+    EXPECT_FALSE(disk.Exists(TempFile()));
+    EXPECT_EQ(Pattern(), "1000000100");
+    Press(Record);
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "only Close's question";
+    EXPECT_TRUE(wav->IsRecording());
+    Blocks(1);
+    boxes.Answer(MessageBoxes::vbNo);
+    Press(Close);
+    window.reset();
+    boxes.boxes.clear();
+    window = std::make_unique<frmMain>();
+    EXPECT_TRUE(disk.files.empty()) << "nothing recovered";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A recording left unsaved when a file is opened for playback keeps every block recorded,
+// for the next start to keep under a name of its own.
+TEST_F(RecorderBar, ARecordingLeftForAFileToPlayKeepsEveryBlock)
+{
+    Press(Record);
+    Blocks(5);
+    Press(Stop);
+    OpenFile(home.file("a.wav"), 4000, {});
+    window.reset();
+    window = std::make_unique<frmMain>();
+    const auto recovered = std::find_if(disk.files.begin(), disk.files.end(), [](const auto& file) {
+        return file.first.find("/Recovered ") != std::string::npos;
+    });
+    ASSERT_NE(recovered, disk.files.end());
+    EXPECT_EQ(WavReader::Parse(recovered->second.bytes).data.size(), 10u * BlockSize);
+}
+
+// A recording whose folder is removed (a removable drive's, say) after its Save's dialog was
+// cancelled is saved whole by Yes at the next Record; the new recording then starts in a
+// folder that exists, and where the folder in force is gone, the box says to choose one.
+TEST_F(RecorderBar, ARecordingWhoseFolderIsRemovedIsSavedByYesAtRecord)
+{
+    const std::string drive = home.file("drive");
+    const std::string driveTemp = drive + "/" + clsWavFile::TempFileLeafName;
+    SaveRecordingsPath = drive;
+    Press(Record);
+    Blocks(3);
+    Press(Save);   // cancelled
+    disk.RemoveFolder(drive);
+    disk.openErrors[driveTemp] = ENOENT;   // the folder is gone: nothing can be created there
+    boxes.Answer(MessageBoxes::vbYes);
+    dialogs.ChooseFile(home.file("kept.wav"));
+    Press(Record);
+    EXPECT_EQ(WavReader::Parse(disk.Content(home.file("kept.wav"))).data.size(), 6u * BlockSize);
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "only the question";
+    EXPECT_EQ(errors, std::vector<std::string>{"Unable to Create Temporary File " + driveTemp + "\n " +
+                                               WavDisk::Describe(ENOENT) + " (Error Code=" + std::to_string(ENOENT) +
+                                               ")\nChoose a folder that exists with Config, \"Set Save Recordings Path\""});
+    SaveRecordingsPath = home.path();
+    Press(Record);
+    EXPECT_TRUE(wav->IsRecording());
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "nothing left to ask about";
+}
+
+// Save's dialog opens where the recording was made, whatever folder was saved into last or
+// chosen since; where that folder has gone, in the recordings folder in force.
+TEST_F(RecorderBar, SavesDialogOpensInTheRecordingsFolder)
+{
+    const std::string chosen = home.file("chosen");
+    const std::string later = home.file("later");
+    disk.Put(later + "/other.wav", {});
+    SaveRecordingsPath = chosen;
+    Press(Record);
+    Blocks(1);
+    Press(Save);   // cancelled
+    EXPECT_EQ(dialogs.fileRequests.back().initialFolder, chosen);
+    SaveRecordingsPath = later;
+    Press(Save);
+    EXPECT_EQ(dialogs.fileRequests.back().initialFolder, chosen);
+    disk.RemoveFolder(chosen);
+    dialogs.ChooseFile(home.file("kept.wav"));
+    Press(Save);
+    EXPECT_EQ(dialogs.fileRequests.back().initialFolder, later);
+    EXPECT_EQ(WavReader::Parse(disk.Content(home.file("kept.wav"))).data.size(), 2u * BlockSize);
 }
 
 // A Save that fails keeps Save on offer, says the same again while the cause lasts, and
@@ -617,6 +715,26 @@ TEST_F(RecorderBar, TheStartKeepsALeftoverInTheChosenRecordingsFolder)
 
     disk.renameErrors[home.file("Recovered 2024-05-06 22.15.03.wav")] = EACCES;   // it stays, and says so
     EXPECT_EQ(start(home.path(), home.path()), 1);
+}
+
+// A leftover that cannot be moved is told of once a start, where the last recording's folder
+// is the program folder or the recordings folder too.
+TEST_F(RecorderBar, ALeftoverThatCannotBeMovedIsToldOfOnceAStart)
+{
+    for (const std::string& folder : {home.path(), home.file("chosen")}) {
+        window.reset();
+        disk.files.clear();
+        Settings::SaveSetting("frmMain", "SaveRecordingsPath", folder);
+        Settings::SaveSetting("WavFile", clsWavFile::LastRecordingFolderKey, folder);
+        disk.Put(folder + "/" + clsWavFile::TempFileLeafName, EarlierRun(), EarlierRunWritten());
+        disk.renameErrors[folder + "/Recovered 2024-05-06 22.15.03.wav"] = EACCES;
+        boxes.boxes.clear();
+        window = std::make_unique<frmMain>();
+        EXPECT_EQ(std::count_if(boxes.boxes.begin(), boxes.boxes.end(), [](const FakeMessageBoxes::Box& box) {
+                      return box.prompt.find("An unsaved recording was found") == 0;
+                  }), 1) << folder;
+        EXPECT_TRUE(disk.Exists(folder + "/" + clsWavFile::TempFileLeafName));
+    }
 }
 
 // A recording left unsaved in a folder chosen during its run is kept at the next start,
