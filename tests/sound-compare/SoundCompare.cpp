@@ -309,7 +309,7 @@ std::string Judged(const Row& row)
     return Describe(VerdictOf(row));
 }
 
-// "2 / 1 holes, 999.123 / 1000.000 Hz (-0.088 %)" for the table's calm minute, or "-".
+// The calm minute's two cells, "2 / 1 | 999.123 / 1000.000 (-0.088 %)", or "- | -" where none was played.
 std::string CalmCells(const Row& row)
 {
     if (!row.Calmed())
