@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -200,6 +202,98 @@ TEST(SoundSessionJudging, ARunLeftSilentIsNoRideThroughHolds)
     EXPECT_TRUE(RodeThroughHolds({11, 25.97}, {12, 19.98}));
     EXPECT_FALSE(RodeThroughHolds({1, 841.05}, {1, 0.50}));
     EXPECT_FALSE(RodeThroughHolds({2, 4.01}, {0, 0.0}));
+}
+
+// A tone at that frequency, with the second one the program plays beside it where asked for,
+// for that long; then each hole (from, seconds) put in as exact zeros, and a slip: samples
+// dropped there, as a sound path that loses some does.
+struct Gap
+{
+    double AtSeconds = 0;
+    double Seconds = 0;
+};
+std::vector<int16_t> Tone(double hz, double seconds, bool withTheSecond = false, std::vector<Gap> holes = {},
+                          Gap slip = {})
+{
+    std::vector<int16_t> samples;
+    const auto count = static_cast<size_t>(seconds * SampleRate);
+    const double ratio = hz / PlayedToneHz;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / SampleRate;
+        double value = 8000 * std::cos(2 * std::numbers::pi * hz * t);
+        if (withTheSecond)
+            value += 8000 * std::cos(2 * std::numbers::pi * PlayedSecondToneHz * ratio * t);
+        samples.push_back(static_cast<int16_t>(std::lround(value)));
+    }
+    for (const Gap& hole : holes)
+        std::fill_n(samples.begin() + static_cast<long>(hole.AtSeconds * SampleRate),
+                    static_cast<long>(hole.Seconds * SampleRate), int16_t{0});
+    const auto slipStart = samples.begin() + static_cast<long>(slip.AtSeconds * SampleRate);
+    samples.erase(slipStart, slipStart + static_cast<long>(slip.Seconds * SampleRate));
+    return samples;
+}
+
+double PitchOf(const std::vector<int16_t>& samples)
+{
+    return TonePitchHz(samples, 0, samples.size() / BlockSamples, PlayedToneHz);
+}
+
+// The pitch of a calm minute is read from the turn of the tone's phase, window by window, to a
+// few parts in a hundred thousand whatever holes or slips the sound had, and with the program's
+// second tone beside it: so a tone 0.13 % low (as the program played after the holds) is off the
+// plain client's pitch, one 0.04 % off is on it, and a silent minute has none.
+TEST(SoundSessionJudging, ReadsAPitchThroughHolesAndSlipsAndJudgesItBesideThePlainClients)
+{
+    constexpr double Precision = 3e-5;   // of the pitch
+    const double plain = PitchOf(Tone(PlayedToneHz, 20));
+    EXPECT_NEAR(plain, PlayedToneHz, 1e-6 * PlayedToneHz);
+    const double low = PlayedToneHz * (1 - 0.0013);
+    const double program = PitchOf(Tone(low, 20, true, {{5.0, 1.0}, {12.02, 0.002}}, {15.3, 0.0061}));
+    EXPECT_NEAR(program, low, Precision * low);
+    EXPECT_FALSE(OnPitch(program, plain));
+    // A tone 1 % high, within the reach of the windows.
+    const double high = PlayedToneHz * 1.01;
+    EXPECT_NEAR(PitchOf(Tone(high, 5, true)), high, Precision * high);
+    EXPECT_TRUE(OnPitch(PlayedToneHz * (1 + 0.0004), plain));
+    EXPECT_TRUE(OnPitch(PlayedToneHz * (1 - 0.0004), plain));
+    EXPECT_FALSE(OnPitch(PlayedToneHz * (1 - 0.0006), plain));
+    // Silence has no pitch, and is on no pitch.
+    EXPECT_EQ(PitchOf(std::vector<int16_t>(5 * SampleRate, 0)), 0);
+    EXPECT_FALSE(OnPitch(0, plain));
+    EXPECT_FALSE(OnPitch(plain, 0));
+}
+
+// A program that ended during a load measured nothing there: the silence it left is not its
+// sound (killed 32 s into a 45 s run, it showed as 571.29 silent blocks a minute). Under holds
+// the program that lived through them passes where it rode through them as the plain client did
+// and, in the calm minute after, left at most one hole more than the plain client and played at
+// its pitch; under a build where it left at most twice its silent blocks a minute.
+TEST(SoundSessionJudging, JudgesALoadOnlyWhereTheProgramLivedThroughItAndWantsItsPitchAfterTheHolds)
+{
+    const Calm plainCalm{1, 1000.0};
+    const Compared rodeThrough{true, {2, 1.0}, {3, 1.5}, {2, 1000.3}, plainCalm};
+    EXPECT_EQ(Judge(Load::Holds, rodeThrough), Verdict::Pass);
+    EXPECT_EQ(Judge(Load::Build, rodeThrough), Verdict::Pass);
+    EXPECT_EQ(Judge(Load::None, rodeThrough), Verdict::NotJudged);
+
+    Compared killed{false, {1, 571.29}, {2, 1.0}, {1, 0.0}, plainCalm};
+    for (const Load load : {Load::Holds, Load::Build, Load::None})
+        EXPECT_EQ(Judge(load, killed), Verdict::NotMeasured);
+    killed.ProgramRanToTheEnd = true;   // the same figures from a program that lived are a fault
+    EXPECT_EQ(Judge(Load::Holds, killed), Verdict::Fail);
+    EXPECT_EQ(Judge(Load::Build, killed), Verdict::Fail);
+
+    Compared after = rodeThrough;
+    after.ProgramCalm = {3, 1000.0};   // two holes more than the plain client
+    EXPECT_EQ(Judge(Load::Holds, after), Verdict::Fail);
+    after.ProgramCalm = {2, 1000.0 * (1 - 0.0013)};
+    EXPECT_EQ(Judge(Load::Holds, after), Verdict::Fail);
+    after.Program = {10, 1.0};   // more holes under the holds than twice the plain client's and three
+    after.ProgramCalm = plainCalm;
+    EXPECT_EQ(Judge(Load::Holds, after), Verdict::Fail);
+
+    EXPECT_EQ(Describe(ProcessEnding{ProcessEnding::Way::Signalled, SIGKILL}), "signal 9 (Killed)");
+    EXPECT_EQ(Describe(ProcessEnding{ProcessEnding::Way::Exited, 1}), "exit status 1");
 }
 
 } // namespace

@@ -33,12 +33,18 @@ ProcessorHolder::ProcessorHolder(int processor, std::function<double()> clock) :
 
 ProcessorHolder::~ProcessorHolder()
 {
+    Stop();
+}
+
+void ProcessorHolder::Stop()
+{
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     stopped_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 std::vector<SoundSessionJudging::Hold> ProcessorHolder::Holds() const

@@ -24,6 +24,8 @@ public:
     ProcessorHolder& operator=(const ProcessorHolder&) = delete;
 
     bool Holding() const { return holding_; }
+    // Holds no more, once a hold under way has ended.
+    void Stop();
     // The holds so far, in order.
     std::vector<SoundSessionJudging::Hold> Holds() const;
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -30,7 +31,10 @@
 //   60 to 100 ms every 0.5 to 1.5 s, as a host that takes a processor away;
 // - build: a command (a parallel build, given by the script) run over and over.
 // A block of 2048 samples quieter than RMS 10 is silent; a run of them is a hole. The table
-// gives silent blocks a minute and holes, and for the holds how many of them a hole followed.
+// gives silent blocks a minute and holes, and for the holds how many of them a hole followed;
+// after the holds both clients play on, and the minute from 10 s after the last hold gives the
+// holes and the pitch of the 1 kHz tone of each. A load the program did not live through is not
+// measured: the table says how it ended.
 namespace {
 
 using namespace SoundSessionJudging;
@@ -66,8 +70,14 @@ struct Row
     std::string server, load;
     Count program, plain;
     std::vector<Hold> holds;
+    Calm programCalm, plainCalm;   // after the holds
     std::string note;   // where the load was not as asked for
     double loadBefore = 0, loadAfter = 0;
+    double endedIntoTheLoad = -1;   // seconds, where the program ended before the load's end
+    ProcessEnding ending;            // how it ended, there or at its close
+
+    bool ProgramRanToTheEnd() const { return endedIntoTheLoad < 0; }
+    bool Calmed() const { return load == "holds" && ProgramRanToTheEnd() && note.empty(); }
 };
 
 double LoadAverage()
@@ -77,11 +87,13 @@ double LoadAverage()
     return load;
 }
 
+size_t BlockAt(double seconds) { return static_cast<size_t>(seconds / BlockSeconds); }
+
 Count CountOf(const std::vector<int16_t>& samples, double fromSeconds, double toSeconds, const std::vector<Hold>& holds)
 {
     const std::vector<double> levels = BlockLevels(samples, BlockSamples);
-    const auto first = static_cast<size_t>(fromSeconds / BlockSeconds);
-    const auto end = std::min(static_cast<size_t>(toSeconds / BlockSeconds), levels.size());
+    const size_t first = BlockAt(fromSeconds);
+    const size_t end = std::min(BlockAt(toSeconds), levels.size());
     Count count;
     count.minutes = end > first ? static_cast<double>(end - first) * BlockSeconds / 60 : 0;
     count.holes = SilentRuns(levels, first, end);
@@ -89,6 +101,18 @@ Count CountOf(const std::vector<int16_t>& samples, double fromSeconds, double to
         count.silentBlocks += static_cast<size_t>(hole.Blocks);
     count.holdsFollowed = HoldsFollowedByAHole(holds, count.holes, HoleReachSeconds);
     return count;
+}
+
+Calm CalmOf(const std::vector<int16_t>& samples, double fromSeconds)
+{
+    const size_t first = BlockAt(fromSeconds);
+    const size_t end = BlockAt(fromSeconds + CalmSeconds);
+    return {SilentRuns(BlockLevels(samples, BlockSamples), first, end).size(), TonePitchHz(samples, first, end, PlayedToneHz)};
+}
+
+Load LoadNamed(const std::string& name)
+{
+    return name == "holds" ? Load::Holds : name == "build" ? Load::Build : Load::None;
 }
 
 // A command run over and over in a process group of its own, for as long as the object lives.
@@ -145,6 +169,7 @@ void Keep(const Options& options, const Row& row, const char* what, const std::v
         file.write(reinterpret_cast<const char*>(samples.data()), static_cast<qint64>(samples.size() * sizeof(int16_t)));
 }
 
+// After the program's close, so that the trace is whole.
 void KeepNotes(const Options& options, const Row& row, const ChildReceiver& program)
 {
     const QString stem = options.out + QString("/%1-%2").arg(row.server.c_str(), row.load.c_str());
@@ -154,6 +179,22 @@ void KeepNotes(const Options& options, const Row& row, const ChildReceiver& prog
     std::ofstream holds((stem + ".holds").toStdString());
     for (const Hold& hold : row.holds)
         holds << hold.StartSeconds << ' ' << hold.EndSeconds << '\n';
+}
+
+// Sleeps a second at a time, doing each second's work, until the recording reaches the time or
+// the program ends: the row then tells where in the load it was seen ended.
+void PlayOn(ChildReceiver& program, const PacedSoundRig& rig, double untilSeconds, double loadStart, Row& row,
+            const std::function<void(int)>& eachSecond = {})
+{
+    for (int second = 1; rig.RecordingSeconds() < untilSeconds; ++second) {
+        QThread::sleep(1);
+        if (program.Ended()) {
+            row.endedIntoTheLoad = rig.RecordingSeconds() - loadStart;
+            return;
+        }
+        if (eachSecond)
+            eachSecond(second);
+    }
 }
 
 // False with the row's note where the program could not be run at all.
@@ -181,6 +222,7 @@ bool Measure(const Options& options, SoundServer server, const std::string& load
     std::unique_ptr<ProcessorHolder> holder;
     std::unique_ptr<RepeatedCommand> build;
     row.loadBefore = LoadAverage();
+    const double loadStart = rig.RecordingSeconds();
     if (load == "holds") {
         Confine(program, rig, processor);
         holder = std::make_unique<ProcessorHolder>(processor, [&rig] { return rig.RecordingSeconds(); });
@@ -192,29 +234,38 @@ bool Measure(const Options& options, SoundServer server, const std::string& load
         else
             build = std::make_unique<RepeatedCommand>(options.buildCommand);
     }
-    for (int second = 1; second <= options.seconds; ++second) {
-        QThread::sleep(1);
+    PlayOn(program, rig, loadStart + options.seconds, loadStart, row, [&](int second) {
         if (holder)
             Confine(program, rig, processor);   // threads started since
         if (options.inputBreakMs > 0 && second % 5 == 0)
             BreakTheInput(rig, options.inputBreakMs);
-    }
+    });
     const double to = rig.RecordingSeconds();
-    if (holder)
+    if (holder) {
+        holder->Stop();
         row.holds = holder->Holds();
-    holder.reset();
+    }
     build.reset();
     row.loadAfter = LoadAverage();
+    const double calmFrom = (row.holds.empty() ? to : row.holds.back().EndSeconds) + CalmFromSeconds;
+    if (row.Calmed())
+        PlayOn(program, rig, calmFrom + CalmSeconds + BlockSeconds, loadStart, row);
     const std::vector<int16_t> played = rig.Played();
+    const std::vector<int16_t> plainPlayed = rig.ReferencePlayed();
     row.program = CountOf(played, from, to, row.holds);
-    row.plain = CountOf(rig.ReferencePlayed(), from, to, row.holds);
+    row.plain = CountOf(plainPlayed, from, to, row.holds);
+    if (row.Calmed()) {
+        row.programCalm = CalmOf(played, calmFrom);
+        row.plainCalm = CalmOf(plainPlayed, calmFrom);
+    }
+    program.Close();
+    row.ending = program.Ending();
     if (!options.out.isEmpty()) {
         Keep(options, row, "program", played);
-        Keep(options, row, "plain", rig.ReferencePlayed());
+        Keep(options, row, "plain", plainPlayed);
         Keep(options, row, "input", rig.InputPlayed());
         KeepNotes(options, row, program);
     }
-    program.Close();
     return true;
 }
 
@@ -232,34 +283,84 @@ std::string HoldsWithAHole(const Row& row, const Count& count, double shortest, 
     return std::to_string(followed) + " of " + std::to_string(holds);
 }
 
-// Under holds the program rides through as the plain client does (RodeThroughHolds); under a
-// build, it leaves at most twice its silent blocks a minute.
-std::string Verdict(const Row& row)
+Verdict VerdictOf(const Row& row)
 {
+    const auto played = [](const Count& count) { return Played{count.holes.size(), count.SilentPerMinute()}; };
+    return Judge(LoadNamed(row.load),
+                 {row.ProgramRanToTheEnd(), played(row.program), played(row.plain), row.programCalm, row.plainCalm});
+}
+
+// "ended 32.0 s into the load: signal 9 (Killed)", or "closed: exit status 0"; "-" where it did
+// not run.
+std::string HowTheProgramEnded(const Row& row)
+{
+    if (row.ending.How == ProcessEnding::Way::Running)
+        return "-";
+    const QString when = row.ProgramRanToTheEnd() ? "closed" : QString::asprintf("ended %.1f s into the load", row.endedIntoTheLoad);
+    return when.toStdString() + ": " + Describe(row.ending);
+}
+
+std::string Judged(const Row& row)
+{
+    if (!row.ProgramRanToTheEnd())
+        return Describe(Verdict::NotMeasured);
     if (!row.note.empty())
         return row.note;
-    const auto played = [](const Count& count) { return Played{count.holes.size(), count.SilentPerMinute()}; };
-    if (row.load == "holds")
-        return RodeThroughHolds(played(row.program), played(row.plain)) ? "pass" : "FAIL";
-    if (row.load == "build")
-        return row.program.SilentPerMinute() <= 2 * row.plain.SilentPerMinute() ? "pass" : "FAIL";
-    return "-";
+    return Describe(VerdictOf(row));
+}
+
+// The calm minute's two cells, "2 / 1 | 999.123 / 1000.000 (-0.088 %)", or "- | -" where none was played.
+std::string CalmCells(const Row& row)
+{
+    if (!row.Calmed())
+        return "- | -";
+    const double off = row.plainCalm.PitchHz > 0 ? 100 * (row.programCalm.PitchHz / row.plainCalm.PitchHz - 1) : 0;
+    return QString::asprintf("%zu / %zu | %.3f / %.3f (%+.3f %%)", row.programCalm.Holes, row.plainCalm.Holes,
+                             row.programCalm.PitchHz, row.plainCalm.PitchHz, off)
+        .toStdString();
+}
+
+// A figure of the program's, or "-" where it did not live through the load.
+std::string ProgramFigure(const Row& row, const QString& figure)
+{
+    return row.ProgramRanToTheEnd() ? figure.toStdString() : "-";
 }
 
 void PrintTable(const std::vector<Row>& rows)
 {
     std::printf("\n| server | load (load average) | silent blocks a minute: program / plain client | holes: program / "
-                "plain client | holds of 60-79 ms a hole followed: program / plain | of 80-100 ms | judged |\n"
-                "|---|---|---|---|---|---|---|\n");
+                "plain client | holds of 60-79 ms a hole followed: program / plain | of 80-100 ms | calm minute after the "
+                "holds, holes: program / plain | its pitch, Hz: program / plain (program off) | the program | judged |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows) {
-        const bool held = !row.holds.empty();
-        std::printf("| %s | %s (%.1f-%.1f) | %.2f / %.2f | %zu / %zu | %s | %s | %s |\n", row.server.c_str(),
-                    row.load.c_str(), row.loadBefore, row.loadAfter, row.program.SilentPerMinute(),
-                    row.plain.SilentPerMinute(), row.program.holes.size(), row.plain.holes.size(),
+        const bool held = !row.holds.empty() && row.ProgramRanToTheEnd();
+        std::printf("| %s | %s (%.1f-%.1f) | %s / %.2f | %s / %zu | %s | %s | %s | %s | %s |\n", row.server.c_str(),
+                    row.load.c_str(), row.loadBefore, row.loadAfter,
+                    ProgramFigure(row, QString::number(row.program.SilentPerMinute(), 'f', 2)).c_str(),
+                    row.plain.SilentPerMinute(), ProgramFigure(row, QString::number(row.program.holes.size())).c_str(),
+                    row.plain.holes.size(),
                     held ? (HoldsWithAHole(row, row.program, 0.06, 0.08) + " / " + HoldsWithAHole(row, row.plain, 0.06, 0.08)).c_str() : "-",
                     held ? (HoldsWithAHole(row, row.program, 0.08, 0.2) + " / " + HoldsWithAHole(row, row.plain, 0.08, 0.2)).c_str() : "-",
-                    Verdict(row).c_str());
+                    CalmCells(row).c_str(), HowTheProgramEnded(row).c_str(), Judged(row).c_str());
     }
+}
+
+// The load's line, as it ends.
+void PrintLoad(const Row& row)
+{
+    if (row.ProgramRanToTheEnd())
+        std::printf("%s, %s: program %.2f silent blocks a minute, %zu holes; ", row.server.c_str(), row.load.c_str(),
+                    row.program.SilentPerMinute(), row.program.holes.size());
+    else
+        std::printf("%s, %s: the program %s: not measured; ", row.server.c_str(), row.load.c_str(),
+                    HowTheProgramEnded(row).c_str());
+    std::printf("plain client %.2f, %zu holes; %zu holds", row.plain.SilentPerMinute(), row.plain.holes.size(),
+                row.holds.size());
+    if (row.Calmed())
+        std::printf("; the calm minute after them, holes and pitch: program %zu, %.3f Hz; plain client %zu, %.3f Hz",
+                    row.programCalm.Holes, row.programCalm.PitchHz, row.plainCalm.Holes, row.plainCalm.PitchHz);
+    std::printf(" %s\n", row.note.c_str());
+    std::fflush(stdout);
 }
 
 std::vector<std::string> Split(const std::string& list)
@@ -321,14 +422,12 @@ int main(int argc, char** argv)
         for (const std::string& load : options.loads) {
             Row row;
             ran = Measure(options, server, load, row) && ran;
-            std::printf("%s, %s: program %.2f silent blocks a minute, %zu holes; plain client %.2f, %zu holes; "
-                        "%zu holds %s\n",
-                        row.server.c_str(), load.c_str(), row.program.SilentPerMinute(), row.program.holes.size(),
-                        row.plain.SilentPerMinute(), row.plain.holes.size(), row.holds.size(), row.note.c_str());
-            std::fflush(stdout);
+            PrintLoad(row);
             rows.push_back(std::move(row));
         }
     PrintTable(rows);
-    const bool passed = std::none_of(rows.begin(), rows.end(), [](const Row& row) { return Verdict(row) == "FAIL"; });
+    const bool passed = std::none_of(rows.begin(), rows.end(), [](const Row& row) {
+        return !row.ProgramRanToTheEnd() || (row.note.empty() && VerdictOf(row) == Verdict::Fail);
+    });
     return ran && passed ? 0 : 1;
 }

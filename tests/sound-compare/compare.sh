@@ -6,9 +6,9 @@
 #
 # Builds the optimised program and sound_compare in WORK/build (Release, tests on), and a copy
 # of this checkout's HEAD in WORK/load, which is built again from clean with eight jobs, over
-# and over, as the "build" load. -s gives the seconds measured under each load (120), -n the
-# runs (1); each run prints its table. The work folder is kept for the next run (default:
-# build-compare in the checkout).
+# and over, as the "build" load. -s gives the seconds measured under each load (120; the holds
+# are followed by 70 s of calm, whose last minute is judged), -n the runs (1); each run prints
+# its table. The work folder is kept for the next run (default: build-compare in the checkout).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

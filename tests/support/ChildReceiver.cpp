@@ -141,6 +141,8 @@ bool ChildReceiver::Command(const std::string& line, std::string& answer)
 void ChildReceiver::Freeze(int milliseconds)
 {
     const auto pid = static_cast<pid_t>(process_.processId());
+    if (pid <= 0)   // ended: a signal to 0 would reach this process's own group
+        return;
     ::kill(pid, SIGSTOP);
     QThread::msleep(static_cast<unsigned long>(milliseconds));
     ::kill(pid, SIGCONT);
@@ -148,13 +150,35 @@ void ChildReceiver::Freeze(int milliseconds)
 
 int ChildReceiver::Close()
 {
-    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-    const bool ended = process_.waitForFinished(PatienceMs) && process_.exitStatus() == QProcess::NormalExit;
-    if (!ended) {
-        process_.kill();
-        process_.waitForFinished(PatienceMs);
+    // An ended program's process id is 0, and a signal to 0 would reach this process's own group.
+    if (!Ended()) {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (process_.waitForFinished(PatienceMs)) {
+            NoteTheEnding();
+        } else {
+            process_.kill();
+            process_.waitForFinished(PatienceMs);
+            ending_ = {ProcessEnding::Way::KilledAfterTheWait, SIGKILL};
+        }
     }
-    return ended ? process_.exitCode() : -1;
+    return ending_.How == ProcessEnding::Way::Exited ? ending_.Code : -1;
+}
+
+bool ChildReceiver::Ended()
+{
+    if (process_.state() != QProcess::NotRunning)
+        process_.waitForFinished(0);
+    const bool ended = process_.state() == QProcess::NotRunning;
+    if (ended && ending_.How == ProcessEnding::Way::Running && process_.error() != QProcess::FailedToStart)
+        NoteTheEnding();
+    return ended;
+}
+
+// Qt gives the signal that ended a process as its exit code.
+void ChildReceiver::NoteTheEnding()
+{
+    const bool signalled = process_.exitStatus() == QProcess::CrashExit;
+    ending_ = {signalled ? ProcessEnding::Way::Signalled : ProcessEnding::Way::Exited, process_.exitCode()};
 }
 
 std::vector<std::string> ChildReceiver::TraceLines() const

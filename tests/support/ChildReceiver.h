@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessEnding.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -46,7 +48,12 @@ public:
     // Holds the program still for the given time, as a busy desktop may.
     void Freeze(int milliseconds);
     // Closes the program with a stop signal; its exit status, -1 when it did not end normally.
+    // A program that has ended already is not signalled.
     int Close();
+    // Whether the program has ended, of itself or by another's hand (it is reaped then).
+    bool Ended();
+    // How it ended, once Ended() or Close() has seen it end.
+    ProcessEnding Ending() const { return ending_; }
 
     std::vector<std::string> TraceLines() const;
     // The trace log file as it stands, byte for byte.
@@ -66,6 +73,7 @@ private:
     bool Command(const std::string& line, std::string& answer);
     bool WaitFor(const std::function<bool()>& done, int milliseconds);
     bool Fail(const std::string& why);
+    void NoteTheEnding();
 
     std::string program_;
     std::string pluginFolder_;
@@ -76,4 +84,5 @@ private:
     QProcess process_;
     int commands_ = 0;
     std::string failure_;
+    ProcessEnding ending_;
 };

@@ -1,7 +1,10 @@
 #include "support/SoundSessionJudging.h"
 
 #include <algorithm>
+#include <complex>
+#include <cstring>
 #include <iterator>
+#include <numbers>
 #include <optional>
 
 namespace SoundSessionJudging {
@@ -150,6 +153,102 @@ bool RodeThroughHolds(const Played& program, const Played& plain)
     constexpr double SpareSilentBlocksAMinute = 3;
     return program.Holes <= 2 * plain.Holes + SpareHoles &&
            program.SilentBlocksAMinute <= 2 * plain.SilentBlocksAMinute + SpareSilentBlocksAMinute;
+}
+
+namespace {
+
+// The tone's phasor at that frequency in the window from the sample start on, through a Hann
+// window, its phase counted from the recording's first sample so that windows' phases compare;
+// none where the window is silent.
+std::optional<std::complex<double>> PhasorAt(const std::vector<int16_t>& samples, size_t start, double hz)
+{
+    const double radiansPerSample = 2 * std::numbers::pi * hz / SampleRate;
+    std::complex<double> sum;
+    double power = 0;
+    for (size_t n = 0; n < PitchWindowSamples; ++n) {
+        const double sample = samples[start + n];
+        const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (static_cast<double>(n) + 0.5) / PitchWindowSamples);
+        sum += hann * sample * std::polar(1.0, -radiansPerSample * static_cast<double>(start + n));
+        power += sample * sample;
+    }
+    if (std::sqrt(power / PitchWindowSamples) < SilentRms)
+        return std::nullopt;
+    return sum;
+}
+
+} // namespace
+
+double TonePitchHz(const std::vector<int16_t>& samples, size_t first, size_t end, double approximateHz)
+{
+    const size_t endSample = std::min(end * BlockSamples, samples.size());
+    double turns = 0;   // radians
+    size_t steps = 0;
+    std::optional<std::complex<double>> previous;
+    for (size_t start = first * BlockSamples; start + PitchWindowSamples <= endSample; start += PitchWindowSamples) {
+        const std::optional<std::complex<double>> phasor = PhasorAt(samples, start, approximateHz);
+        if (phasor && previous) {
+            turns += std::arg(*phasor * std::conj(*previous));
+            ++steps;
+        }
+        previous = phasor;
+    }
+    if (steps == 0)
+        return 0;
+    const double stepSeconds = static_cast<double>(PitchWindowSamples) / SampleRate;
+    return approximateHz + turns / (2 * std::numbers::pi * static_cast<double>(steps) * stepSeconds);
+}
+
+bool OnPitch(double programHz, double plainHz)
+{
+    return plainHz > 0 && std::abs(programHz / plainHz - 1) <= PitchTolerance;
+}
+
+Verdict Judge(Load load, const Compared& compared)
+{
+    if (!compared.ProgramRanToTheEnd)
+        return Verdict::NotMeasured;
+    const auto passed = [](bool pass) { return pass ? Verdict::Pass : Verdict::Fail; };
+    switch (load) {
+    case Load::Holds:
+        return passed(RodeThroughHolds(compared.Program, compared.Plain) &&
+                      compared.ProgramCalm.Holes <= compared.PlainCalm.Holes + 1 &&
+                      OnPitch(compared.ProgramCalm.PitchHz, compared.PlainCalm.PitchHz));
+    case Load::Build:
+        return passed(compared.Program.SilentBlocksAMinute <= 2 * compared.Plain.SilentBlocksAMinute);
+    case Load::None:
+        break;
+    }
+    return Verdict::NotJudged;
+}
+
+const char* Describe(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Pass:
+        return "pass";
+    case Verdict::Fail:
+        return "FAIL";
+    case Verdict::NotMeasured:
+        return "not measured";
+    case Verdict::NotJudged:
+        break;
+    }
+    return "-";
+}
+
+std::string Describe(const ProcessEnding& ending)
+{
+    switch (ending.How) {
+    case ProcessEnding::Way::Exited:
+        return "exit status " + std::to_string(ending.Code);
+    case ProcessEnding::Way::Signalled:
+        return "signal " + std::to_string(ending.Code) + " (" + strsignal(ending.Code) + ")";
+    case ProcessEnding::Way::KilledAfterTheWait:
+        return "killed after the wait for its close";
+    case ProcessEnding::Way::Running:
+        break;
+    }
+    return "still running";
 }
 
 } // namespace SoundSessionJudging

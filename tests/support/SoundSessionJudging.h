@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ProcessEnding.h"
 #include "support/ToneBreakJudge.h"
 
 #include <cmath>
@@ -162,5 +163,48 @@ struct Played
 // holes and three more, and at most twice its silent blocks a minute and three more. A silence
 // that lasts for the rest of the run is one hole, and no ride through.
 bool RodeThroughHolds(const Played& program, const Played& plain);
+
+// The pitch of the tone near approximateHz in the blocks from first to end of a recording: the
+// mean turn of its phase from each window of half a block to the next, over the windows that are
+// not silent (quieter than SilentRms) and follow one that is not. The tone may be up to
+// PitchReachHz off approximateHz. A hole or a slip turns the phase by at most half a cycle
+// between two windows, which moves the pitch of a minute by at most 0.5 / 60 Hz. 0 where no two
+// such windows follow each other.
+constexpr size_t PitchWindowSamples = BlockSamples / 2;
+constexpr double PitchReachHz = 0.5 * SampleRate / PitchWindowSamples;
+double TonePitchHz(const std::vector<int16_t>& samples, size_t first, size_t end, double approximateHz);
+// The program's tone within 0.05 % of the plain client's pitch (7.5 cents is 0.44 %).
+constexpr double PitchTolerance = 5e-4;
+bool OnPitch(double programHz, double plainHz);
+
+// The calm minute after processor holds: from this long after the last hold, for a minute.
+constexpr double CalmFromSeconds = 10;
+constexpr double CalmSeconds = 60;
+// What a client played in it: its holes and its tone's pitch (TonePitchHz).
+struct Calm
+{
+    size_t Holes = 0;
+    double PitchHz = 0;
+};
+
+// What the side-by-side comparison saw of the program and the plain client under a load; the
+// calm minute only after holds.
+struct Compared
+{
+    bool ProgramRanToTheEnd = true;
+    Played Program, Plain;
+    Calm ProgramCalm, PlainCalm;
+};
+enum class Load { None, Holds, Build };
+enum class Verdict { NotJudged, Pass, Fail, NotMeasured };
+// A load the program did not run to its end measured nothing of it, whatever it played. Under
+// holds the program rides through them (RodeThroughHolds) and settles after them as the plain
+// client does: in the calm minute at most one hole more than it, and on its pitch. Under a build
+// it leaves at most twice the plain client's silent blocks a minute. With no load nothing is
+// judged.
+Verdict Judge(Load load, const Compared& compared);
+const char* Describe(Verdict verdict);
+// "exit status 1", "signal 9 (Killed)", "killed after the wait for its close".
+std::string Describe(const ProcessEnding& ending);
 
 } // namespace SoundSessionJudging
