@@ -61,7 +61,8 @@ void ZeroRunWatch::Report(Tell&& tell)
         tell(Edge::Ended, Milliseconds(endedRun_.load(std::memory_order_relaxed)));
         startTold_ = false;
     }
-    if (const int64_t run = run_.load(std::memory_order_relaxed); !startTold_ && samplesPerSecond_ > 0 && run >= samplesPerSecond_) {
+    const int64_t run = run_.load(std::memory_order_relaxed);
+    if (!startTold_ && samplesPerSecond_ > 0 && run >= samplesPerSecond_) {
         startTold_ = true;
         tell(Edge::Started, Milliseconds(run));
     }
