@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/ReadCountLine.h"
+#include "audio/ZeroRunWatch.h"
 #include "platform/SoundBackend.h"
 
 #include <atomic>
@@ -85,6 +86,8 @@ public:
     // before the watch for more of a backlog trims it.
     static constexpr int64_t WatchSlackBlocks = 2;
     bool Locked() const;                    // the ratio is held still: the clocks are matched
+    // The runs of exact zeros among the samples given to the device; its owner resets and reads it.
+    ZeroRunWatch& GivenZeros() { return givenZeros_; }
 
 private:
     enum class Steering { Holding, Acquiring, Gliding };
@@ -179,6 +182,7 @@ private:
     std::atomic<int64_t> silentFrames_{0};
     std::atomic<int64_t> trimmedFrames_{0};
     std::atomic<int64_t> lateStartFrames_{0};
+    ZeroRunWatch givenZeros_;       // noted by the device's thread
     // The device's latest ReadStamp, written by its thread only: odd sequence numbers while
     // it is being written, so that the main thread can tell a torn one and read it again.
     std::atomic<uint32_t> stampSequence_{0};

@@ -15,11 +15,14 @@ int64_t PlaybackBridge::Queued() const
 void PlaybackBridge::Fill(std::span<int16_t> samples)
 {
     Give(samples, UntoldReserve, -1);
+    givenZeros_.Note(samples);
 }
 
 size_t PlaybackBridge::FillWithReserve(std::span<int16_t> samples, int64_t reserveFrames, int64_t playedFrames)
 {
-    return static_cast<size_t>(Give(samples, reserveFrames, playedFrames) * channels_);
+    const auto given = static_cast<size_t>(Give(samples, reserveFrames, playedFrames) * channels_);
+    givenZeros_.Note(samples.first(given));
+    return given;
 }
 
 // The frames given: all of them, sound or silence, unless the device's reserve outlasts a push
@@ -105,6 +108,7 @@ size_t PlaybackBridge::Take(std::span<int16_t> samples)
     const int64_t given = std::min(Queued(), static_cast<int64_t>(samples.size()) / channels_);
     Copy(samples, given);
     StampRead(Now(), 0, -1);
+    givenZeros_.Note(samples.first(static_cast<size_t>(given * channels_)));
     return static_cast<size_t>(given * channels_);
 }
 

@@ -3,14 +3,17 @@
 #include "audio/PlaybackBridge.h"
 #include "audio/SoundDeviceChoice.h"
 #include "audio/SoundRecovery.h"
+#include "audio/ZeroRunWatch.h"
 #include "platform/SoundBackend.h"
 
 #include <QObject>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The sound-card engine: captures 16-bit blocks from one capture device and plays 16-bit
@@ -120,6 +123,14 @@ public:
     // not opened again: an input whose source the server suspended (nothing plays into it)
     // hands on nothing either, and comes back by itself.
     void TraceCaptureSilence();
+    // While the sound runs, a run of a second or more of exact zeros is traced as it starts and as
+    // it ends, at each stage it is met: the capture, the receive chain's output, the pushes into
+    // the playback bridge and the samples the bridge gives the playback device. Asked at every
+    // captured block and, for a capture that hands on nothing, by the recovery's watch.
+    void TraceZeroRuns();
+    // The receive chain made 0 of samples that were not a number, on their way to Output: the
+    // first time in a run of the sound is traced at once, how many there were as it stops.
+    void CountZeroedNaNs(int64_t samples);
     // The playback device's name, as messages give it.
     std::string PlaybackDeviceName() const;
     // The monotonic clock in seconds; 0 where there is none.
@@ -195,6 +206,9 @@ private:
     void RestartStalledPlayback();
     void DropNotification(const std::string& what, int32_t error, const std::string& why);
     void CaptureTook();
+    void ResetSilenceWatch();
+    std::array<std::pair<ZeroRunWatch*, const char*>, 4> SilenceStages();
+    void TraceEndOfRun(const char* routine);
     void UnknownChannels();
     int32_t RingBlocks() const;
     void AdvanceRingPosition(int32_t& position, bool& wrapped) const;
@@ -240,6 +254,10 @@ private:
     bool captureSilenceTold_ = false;   // the trace tells that capture hands on nothing
     int32_t stalledRestarts_ = 0;       // restarts of a stalled playback with nothing played since
     bool lateSpell_ = false;            // blocks were dropped since the last playback notification
+    ZeroRunWatch captureZeros_;         // the captured blocks
+    ZeroRunWatch outputZeros_;          // the receive chain's output blocks
+    ZeroRunWatch pushedZeros_;          // the blocks pushed into the playback bridge
+    int64_t zeroedNaNs_ = 0;            // in this run of the sound
     bool outBufferReadPtrWrap_ = false;
     bool outBufferWritePtrWrap_ = false;
 

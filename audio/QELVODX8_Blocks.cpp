@@ -67,6 +67,7 @@ void QELVODX8::CapturePath(int32_t offset, std::span<int16_t> Channel1, std::spa
         DropNotification("ReadBuffer", error, backend_.ErrorText());
         return;
     }
+    captureZeros_.Note(std::span<const int16_t>(captureBlock_).first(static_cast<size_t>(captureBlockBytes_ / 2)));
     Capture(Channel1, Channel2);
     CaptureTook();
     const uint32_t epoch = epoch_;
@@ -75,6 +76,7 @@ void QELVODX8::CapturePath(int32_t offset, std::span<int16_t> Channel1, std::spa
     if (epoch_ != epoch)
         return;
     FeedPlayback();
+    TraceZeroRuns();
     if (outDelay_ > 0) {
         if (--outDelay_ <= 0)
             StartPlayback();
@@ -118,7 +120,9 @@ void QELVODX8::FeedPlayback()
             DropNotification("FeedPlayback", ErrSubscriptOutOfRange, "the block lies outside the staging ring");
             return;
         }
-        bridge_.Push({outBuffer_.data() + readPos_, static_cast<size_t>(blockSamples)});
+        const std::span<const int16_t> block(outBuffer_.data() + readPos_, static_cast<size_t>(blockSamples));
+        pushedZeros_.Note(block);
+        bridge_.Push(block);
         QELVO::Zero_16(outBuffer_.data() + readPos_, blockSamples);
         --blocksQueued_;
         AdvanceRingPosition(readPos_, outBufferReadPtrWrap_);
@@ -180,6 +184,7 @@ void QELVODX8::Output(std::span<const int16_t> Channel1, std::span<const int16_t
         QELVO::Copy_16(Channel1.data(), destination, samplesPerEvent_);
     else
         Interlace_16_2(Channel1.data(), Channel2.data(), destination, samplesPerEvent_);
+    outputZeros_.Note({destination, blockSamples});
     ++blocksQueued_;
     AdvanceRingPosition(writePos_, outBufferWritePtrWrap_);
 }

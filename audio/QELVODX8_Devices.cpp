@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 // The devices' life: opened and given their buffers and notifications, started, stopped and
 // let go of, and a failure told to the recovery or the user.
@@ -180,6 +181,7 @@ void QELVODX8::StartDevices()
     outBufferWritePtrWrap_ = outBufferReadPtrWrap_ = false;
     playbackStartFailures_ = 0;
     ResetPlayback();
+    ResetSilenceWatch();
     inAction_ = true;
     ++epoch_;
     outDelay_ = StartDelay();
@@ -203,6 +205,7 @@ void QELVODX8::StopDevices()
         return;   // a call made meanwhile has taken over
     inAction_ = false;
     ++epoch_;
+    TraceEndOfRun("StopSound");
 }
 
 bool QELVODX8::WaitUntilStopped(SoundDirection direction, uint32_t epoch)
@@ -255,7 +258,8 @@ void QELVODX8::DropDevices()
         table->assign(1, PositionNotify{});
     }
     CloseDevices();
-    inAction_ = false;
+    if (std::exchange(inAction_, false))
+        TraceEndOfRun("DropDevices");
     prepared_ = false;
     ++epoch_;
 }

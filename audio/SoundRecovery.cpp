@@ -310,4 +310,5 @@ void SoundRecovery::WatchPlayback()
         return;
     engine_.RestartPlaybackIfStalled();
     engine_.TraceCaptureSilence();
+    engine_.TraceZeroRuns();
 }

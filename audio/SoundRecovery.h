@@ -85,7 +85,7 @@ public:
     // What the timer does: the next attempt, or the end of the wait.
     void Step();
     // What the watch does every WatchMs: a stalled playback device is opened again, and a
-    // capture that hands on nothing is told of in the trace.
+    // capture that hands on nothing, and a run of exact zeros, are told of in the trace.
     void WatchPlayback();
 
     // The engine's hooks. A failure the engine would show: taken over (and true) while the

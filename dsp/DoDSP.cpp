@@ -164,5 +164,5 @@ void DoDSP(std::span<int16_t> Left, std::span<const int16_t> /*Right*/, int32_t 
     });
     TryStep([] { SilenceWhileModeFills(WorkBuffer); });
     TryStep([] { AGCAndOutputLevel(WorkBuffer); });
-    TryStep([&] { VectorLib::FloatToInt16_S_2(WorkBuffer.data(), Left.data(), BlockSize); });
+    TryStep([&] { ZeroedNaNSamples += VectorLib::FloatToInt16_S_2(WorkBuffer.data(), Left.data(), BlockSize); });
 }

@@ -184,5 +184,5 @@ void DoDSPIQ(std::span<int16_t> Left, std::span<const int16_t> Right, int32_t /*
         DynFilter.Filter_FFT_S_1(WorkBuffer);
     SilenceWhileModeFills(WorkBuffer);
     AGCAndOutputLevel(WorkBuffer);
-    VectorLib::FloatToInt16_S_2(WorkBuffer.data(), Left.data(), BlockSize);
+    ZeroedNaNSamples += VectorLib::FloatToInt16_S_2(WorkBuffer.data(), Left.data(), BlockSize);
 }

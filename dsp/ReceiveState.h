@@ -75,6 +75,9 @@ inline float IQGainBalance = 1.0f;      // Q channel gain of the I/Q chain, meas
 
 // The main window's working vector, shared by the block loop and both chains.
 inline WorkVector WorkBuffer{};
+// Samples that were not a number where a chain converted its output to 16 bits, and went out as
+// 0; the block loop hands the count on with the block.
+inline int64_t ZeroedNaNSamples = 0;
 
 // Statistics rings.
 inline std::array<float, 4> SMeterRing{};          // RMS of the last four blocks

@@ -14,18 +14,21 @@ void Int16ToFloat_S_2(const int16_t* __restrict src, float* __restrict dst, int3
         dst[i] = src[i];
 }
 
-void FloatToInt16_S_2(const float* __restrict src, int16_t* __restrict dst, int32_t n)
+int32_t FloatToInt16_S_2(const float* __restrict src, int16_t* __restrict dst, int32_t n)
 {
+    int32_t nans = 0;
     for (int32_t i = 0; i < n; ++i) {
         const float value = src[i];
         if (std::isnan(value)) {
             dst[i] = 0;
+            ++nans;
             continue;
         }
         // nearbyint rounds half to even in the default rounding mode.
         const float clamped = std::clamp(value, -32768.0f, 32767.0f);
         dst[i] = static_cast<int16_t>(std::nearbyint(clamped));
     }
+    return nans;
 }
 
 void DoubleToSingle_D_2(const double* __restrict src, float* __restrict dst, int32_t n)

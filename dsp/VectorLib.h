@@ -10,9 +10,10 @@
 // sources unless a function says otherwise.
 namespace VectorLib {
 
-// Conversions. FloatToInt16_S_2 rounds half to even and saturates to -32768..32767 (NaN gives 0).
+// Conversions. FloatToInt16_S_2 rounds half to even and saturates to -32768..32767 (NaN gives 0);
+// it returns how many samples were NaN.
 void Int16ToFloat_S_2(const int16_t* src, float* dst, int32_t n);
-void FloatToInt16_S_2(const float* src, int16_t* dst, int32_t n);
+int32_t FloatToInt16_S_2(const float* src, int16_t* dst, int32_t n);
 void DoubleToSingle_D_2(const double* src, float* dst, int32_t n);
 // even[m] = src[2m], odd[m] = src[2m + 1] for m < n / 2; n counts the source elements.
 void DeInterlace_S_2(const float* src, float* even, float* odd, int32_t n);

@@ -223,9 +223,10 @@ int32_t AlsaSoundBackend::Stream::StartPcm()
     }
     if (direction_ == SoundDirection::Playback) {
         const bool outer = dispatching_;
-        dispatching_ = true;   // the notifications of the frames taken may close the stream
-        FeedDevice();
-        dispatching_ = outer;
+        {
+            const DispatchGuard dispatching(dispatching_);   // the notifications of the frames taken may close the stream
+            FeedDevice();
+        }
         if (closeRequested_) {
             if (!outer)
                 ClosePcm();

@@ -22,9 +22,11 @@ void AlsaSoundBackend::Stream::RunBlocks(bool woken)
     // The blocks left over after a nested call are handled by the outer one.
     if (dispatching_ || !running_)
         return;
-    dispatching_ = true;
-    const bool progressed = HandleReadyBlocks(woken);
-    dispatching_ = false;
+    bool progressed = false;
+    {
+        const DispatchGuard dispatching(dispatching_);
+        progressed = HandleReadyBlocks(woken);
+    }
     if (closeRequested_)
         ClosePcm();
     else if (running_ && !woken)

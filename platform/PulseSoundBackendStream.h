@@ -69,6 +69,8 @@ private:
     void ServePlayback();
     void StreamFailed();
     void TraceAnswer();
+    void TraceFirstHoleAndOverflow();
+    void TraceHolesAndOverflows();
     void MovedByTheServer();
     // The server's name of the device the stream is on now; empty while stopped.
     std::string ServerDevice() const;
@@ -79,6 +81,7 @@ private:
     static void Readable(pa_stream* stream, size_t bytes, void* self);
     static void Writable(pa_stream* stream, size_t bytes, void* self);
     static void RanDry(pa_stream* stream, void* self);
+    static void Overflowed(pa_stream* stream, void* self);
     static void Moved(pa_stream* stream, void* self);
     void Give(pa_stream* stream, size_t bytes);
     // What a request is answered with: silence, the source's sound, or its sound to a stream that
@@ -116,6 +119,12 @@ private:
     std::atomic<uint64_t> framesTaken_{0};           // shared: playback frames given to the server
     std::atomic<uint64_t> samplesDropped_{0};        // shared: capture overruns
     std::atomic<uint32_t> underruns_{0};             // shared
+    // Told at the first time in a run of the stream, and how often as it stops.
+    std::atomic<uint32_t> holes_{0};                 // shared: capture, the server's holes handed on as silence
+    std::atomic<uint64_t> holeFrames_{0};            // shared: their length
+    std::atomic<uint32_t> overflows_{0};             // shared: the server was given more than the stream holds
+    bool holeTold_ = false;
+    bool overflowTold_ = false;
     std::atomic<bool> failed_{false};                // shared: the server's stream broke
     std::atomic<bool> moved_{false};                 // shared: the server moved the stream to another device
     std::atomic<bool> starting_{false};              // shared: playback, the first request is due

@@ -66,6 +66,10 @@ void PulseSoundBackend::Stream::Readable(pa_stream* stream, size_t, void* self)
     const void* data = nullptr;
     size_t bytes = 0;
     while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
+        if (!data) {
+            owner->holes_.fetch_add(1);
+            owner->holeFrames_.fetch_add(bytes / static_cast<size_t>(owner->FrameBytes()));
+        }
         if (const size_t dropped = owner->ring_.Push(data, bytes / BytesPerSample); dropped > 0)
             owner->samplesDropped_.fetch_add(dropped);
         owner->capturedBytes_ = (owner->capturedBytes_ + bytes) % blockBytes;
@@ -194,6 +198,14 @@ void PulseSoundBackend::Stream::RanDry(pa_stream*, void* self)
     owner->owner_.Wake();
 }
 
+// The server was given more than the stream holds, and left the excess out.
+void PulseSoundBackend::Stream::Overflowed(pa_stream*, void* self)
+{
+    auto* owner = static_cast<Stream*>(self);
+    owner->overflows_.fetch_add(1);
+    owner->owner_.Wake();
+}
+
 void PulseSoundBackend::Stream::Moved(pa_stream*, void* self)
 {
     auto* owner = static_cast<Stream*>(self);
@@ -206,6 +218,7 @@ void PulseSoundBackend::Stream::Moved(pa_stream*, void* self)
 void PulseSoundBackend::Stream::TraceEvents()
 {
     TraceAnswer();
+    TraceFirstHoleAndOverflow();
     if (const uint64_t dropped = samplesDropped_.exchange(0); dropped > 0) {
         owner_.Trace("PulseSoundBackend.Capture:Capture overrun on " + Describe() + ", " +
                      std::to_string(dropped / static_cast<uint64_t>(channels_)) + " frames dropped");
@@ -230,6 +243,35 @@ void PulseSoundBackend::Stream::TraceAnswer()
     answerDue_ = false;
     owner_.Trace("PulseSoundBackend.Start:the sound server started the stream of " + Describe() + " " +
                  std::to_string(sinceStart_.elapsed()) + " ms after it was asked to");
+}
+
+// A hole in the capture and an overflow of the stream are told at their first time in a run of
+// the stream: they may come at every block, and how often they came is told as it stops.
+void PulseSoundBackend::Stream::TraceFirstHoleAndOverflow()
+{
+    if (!holeTold_ && holes_.load() > 0) {
+        holeTold_ = true;
+        owner_.Trace("PulseSoundBackend.Capture:the sound server left a hole in the stream of " + Describe() +
+                     ", handed on as silence (holes are counted until the stream stops)");
+    }
+    if (!overflowTold_ && overflows_.load() > 0) {
+        overflowTold_ = true;
+        owner_.Trace("PulseSoundBackend.Overflow:the stream of " + Describe() +
+                     " overflowed in the sound server, which left out what it had no room for (overflows are counted "
+                     "until the stream stops)");
+    }
+}
+
+// The stream stops, its callbacks cleared.
+void PulseSoundBackend::Stream::TraceHolesAndOverflows()
+{
+    TraceFirstHoleAndOverflow();
+    if (const uint32_t holes = holes_.exchange(0); holes > 0) {
+        owner_.Trace("PulseSoundBackend.Stop:the stream of " + Describe() + " had " + std::to_string(holes) + " holes (" +
+                     std::to_string(holeFrames_.exchange(0)) + " frames) handed on as silence");
+    }
+    if (const uint32_t overflows = overflows_.exchange(0); overflows > 0)
+        owner_.Trace("PulseSoundBackend.Stop:the stream of " + Describe() + " overflowed " + std::to_string(overflows) + " times");
 }
 
 // The server ended the stream, or would not start it: its device went away ("Entity killed",
@@ -290,18 +332,19 @@ bool PulseSoundBackend::Stream::DeliverCaptured()
 {
     if (dispatching_ || !running_)
         return false;
-    dispatching_ = true;
     const uint64_t session = session_;
     const auto blockSamples = static_cast<size_t>(blockBytes_ / BytesPerSample);
     int blocks = 0;
-    while (blocks < MaxBlocksPerWake && running_ && session_ == session &&
-           ring_.Pop({image_.data() + position_ / BytesPerSample, blockSamples})) {
-        ++blocks;
-        const int32_t start = position_;
-        position_ = (position_ + blockBytes_) % bufferBytes_;
-        owner_.NotifyBlock(SoundDirection::Capture, start, blockBytes_);
+    {
+        const DispatchGuard dispatching(dispatching_);
+        while (blocks < MaxBlocksPerWake && running_ && session_ == session &&
+               ring_.Pop({image_.data() + position_ / BytesPerSample, blockSamples})) {
+            ++blocks;
+            const int32_t start = position_;
+            position_ = (position_ + blockBytes_) % bufferBytes_;
+            owner_.NotifyBlock(SoundDirection::Capture, start, blockBytes_);
+        }
     }
-    dispatching_ = false;
     if (running_ && ring_.HasBlock())
         owner_.Wake();
     return blocks > 0;
@@ -322,7 +365,7 @@ void PulseSoundBackend::Stream::ServePlayback()
 {
     if (dispatching_ || !running_)
         return;
-    dispatching_ = true;
+    const DispatchGuard dispatching(dispatching_);
     const uint64_t session = session_;
     const uint64_t taken = framesTaken_.load(std::memory_order_acquire);
     const auto block = static_cast<uint64_t>(blockFrames_);
@@ -333,5 +376,4 @@ void PulseSoundBackend::Stream::ServePlayback()
         position_ = (position_ + blockBytes_) % bufferBytes_;
         owner_.NotifyBlock(SoundDirection::Playback, start, blockBytes_);
     }
-    dispatching_ = false;
 }

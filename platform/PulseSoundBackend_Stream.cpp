@@ -84,6 +84,10 @@ int32_t PulseSoundBackend::Stream::Start()
     framesTaken_.store(0);
     samplesDropped_.store(0);
     underruns_.store(0);
+    holes_.store(0);
+    holeFrames_.store(0);
+    overflows_.store(0);
+    holeTold_ = overflowTold_ = false;
     failed_.store(false);
     moved_.store(false);
     starting_.store(true);
@@ -126,6 +130,7 @@ int32_t PulseSoundBackend::Stream::ConnectStream(PulseConnection& connection)
     connection_ = &connection;
     pa_stream_set_state_callback(stream_, StateChanged, this);
     pa_stream_set_moved_callback(stream_, Moved, this);
+    pa_stream_set_overflow_callback(stream_, Overflowed, this);
     if (capture) {
         pa_stream_set_read_callback(stream_, Readable, this);
     } else {
@@ -211,6 +216,7 @@ void PulseSoundBackend::Stream::Release()
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
         if (askAgain_)
             pa_threaded_mainloop_get_api(connection_->Loop())->time_free(std::exchange(askAgain_, nullptr));
         if (!connection_->KeepUnanswered(stream_)) {
@@ -222,6 +228,7 @@ void PulseSoundBackend::Stream::Release()
     stream_ = nullptr;
     connection_ = nullptr;
     running_ = false;
+    TraceHolesAndOverflows();
 }
 
 int32_t PulseSoundBackend::Stream::Read(int32_t startByte, int32_t bytes, std::span<int16_t> destination)

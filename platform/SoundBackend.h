@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <utility>
@@ -127,6 +128,22 @@ protected:
     ~SoundEventSink() = default;
 };
 
+// Holds a stream's dispatching flag while it signals its notifications and puts back what the
+// flag held on every way out, an exception included: a flag left set would keep the stream from
+// signalling anything again.
+class DispatchGuard
+{
+public:
+    explicit DispatchGuard(bool& flag) : flag_(flag), held_(std::exchange(flag, true)) {}
+    ~DispatchGuard() { flag_ = held_; }
+    DispatchGuard(const DispatchGuard&) = delete;
+    DispatchGuard& operator=(const DispatchGuard&) = delete;
+
+private:
+    bool& flag_;
+    const bool held_;
+};
+
 class SoundBackend
 {
 public:
@@ -215,7 +232,8 @@ public:
 protected:
     // Signals, in table order, every event whose position lies in the block of the given
     // bytes starting at startByte. A sink may close the device or replace the table while
-    // it runs; the table is read afresh for each entry.
+    // it runs; the table is read afresh for each entry. A sink that throws is traced, and the
+    // notifications go on.
     void NotifyBlock(SoundDirection direction, int32_t startByte, int32_t bytes)
     {
         SoundBackend& events = outer_ ? *outer_ : *this;
@@ -223,7 +241,7 @@ protected:
         for (size_t k = 0; k < table.size(); ++k) {
             const PositionNotify entry = table[k];
             if (entry.Offset >= startByte && entry.Offset < startByte + bytes)
-                events.Signal(entry.EventId);
+                events.SignalCatching(direction, entry.EventId);
         }
     }
 
@@ -246,6 +264,32 @@ private:
     static size_t Index(SoundDirection direction) { return static_cast<size_t>(direction); }
     std::vector<PositionNotify>& Positions(SoundDirection direction) { return positions_[Index(direction)]; }
 
+    // An exception let through a backend's dispatch would end the program, or stop its stream.
+    void SignalCatching(SoundDirection direction, int32_t eventId)
+    {
+        try {
+            Signal(eventId);
+        } catch (const std::exception& error) {
+            NotificationFailed(direction, error.what());
+        } catch (...) {
+            NotificationFailed(direction, "not a standard exception");
+        }
+    }
+
+    // The 1st, 10th, 100th, ... failure is traced: a sink that throws at every block does not
+    // flood the trace.
+    void NotificationFailed(SoundDirection direction, const char* what)
+    {
+        ++failedNotifications_;
+        uint64_t power = 1;
+        while (power < failedNotifications_)
+            power *= 10;
+        if (power != failedNotifications_)
+            return;
+        Trace(std::string("SoundBackend.Notify:") + DirectionName(direction) + " notification failed (" + what +
+              "), the notifications go on (" + std::to_string(failedNotifications_) + " failed so far)");
+    }
+
     void Signal(int32_t eventId)
     {
         for (const auto& [id, sink] : sinks_) {
@@ -263,4 +307,5 @@ private:
     TraceFunction trace_ = nullptr;
     SoundStateSink* stateSink_ = nullptr;
     SoundBackend* outer_ = nullptr;
+    uint64_t failedNotifications_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "audio/PlaybackBridge.h"
 #include "audio/QELVODX8.h"
+#include "audio/ZeroRunWatch.h"
 #include "audio/frmDX8Events.h"
 #include "core/Globals.h"
 #include "core/RuntimeError.h"
@@ -45,6 +46,18 @@ int64_t CaptureClock()
     return captureNanoseconds;
 }
 
+// The trace's lines that begin with the given text.
+std::vector<std::string> LinesStartingWith(const frmLog& log, const std::string& start)
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row < log.lstLog->count(); ++row) {
+        const std::string line = log.lstLog->item(row)->text().toStdString();
+        if (line.starts_with(start))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 // The notification offsets of both tables, and their event ids.
 std::pair<std::vector<int32_t>, std::set<int32_t>> Notifications(FakeSoundBackend& backend, SoundDirection direction)
 {
@@ -80,13 +93,13 @@ protected:
         onDataReady = [this](std::span<int16_t> left, int32_t count) { engine.Output(left, left, count); };
     }
 
-    // Each block arrives a block period after the one before.
-    void DeliverCapture(int blocks = 1)
+    // Each block arrives a block period after the one before; a silent one holds exact zeros.
+    void DeliverCapture(int blocks = 1, bool silent = false)
     {
         for (int i = 0; i < blocks; ++i) {
             clock.Count += BlockMilliseconds;
             captureNanoseconds += int64_t{BlockMilliseconds} * 1000000;
-            backend.DeliverCaptureBlock(captured % 2, StereoBlock(captured)), ++captured;
+            backend.DeliverCaptureBlock(captured % 2, silent ? std::vector<int16_t>(2 * N) : StereoBlock(captured)), ++captured;
         }
     }
     void FreePlayback() { backend.FreePlaybackBlock(played % 4), ++played; }
@@ -404,6 +417,110 @@ TEST_F(SoundEngine, ADeviceThatBeginsLateIsTracedAsALateStartNotAsSoundDropped)
         << "the sound starts at the device's first call";
 }
 
+// A silence is traced where it began: a second or more of exact zeros at a stage, as it starts and
+// as it ends, at each stage it reaches on its way to the device, and not before it; a shorter
+// run is not traced. One that lasts until the sound stops ends with it.
+TEST_F(SoundEngine, ASecondOfExactZerosIsTracedAtEachStageItReachesAsItStartsAndEnds)
+{
+    ScopedTestHome home;
+    TraceOn = true;
+    frmLog log;
+    backend.Paced = true;
+    backend.DeviceFrames = N;
+    PlaybackBridge::UseClock(CaptureClock);
+    Configure();
+    bool chainSilent = false;
+    onDataReady = [&](std::span<int16_t> left, int32_t count) {
+        if (chainSilent)
+            std::fill(left.begin(), left.end(), int16_t{0});
+        engine.Output(left, left, count);
+    };
+    engine.StartSound();
+    const auto play = [&](int blocks, bool silentInput) {
+        for (int i = 0; i < blocks; ++i) {
+            DeliverCapture(1, silentInput);
+            FreePlayback();
+        }
+    };
+    constexpr int BlocksInASecond = 24;   // 1024 ms
+    play(10, false);
+    play(BlocksInASecond - 1, true);
+    play(10, false);
+    const std::string zeros = "QELVODX8.EventHandler:Exact zeros at ";
+    EXPECT_EQ(LinesStartingWith(log, zeros), std::vector<std::string>{}) << "981 ms is no run";
+
+    play(BlocksInASecond, true);
+    play(10, false);
+    chainSilent = true;
+    play(BlocksInASecond + 6, false);
+    chainSilent = false;
+    play(10, false);
+    play(BlocksInASecond, true);
+    engine.StopSound();
+    TraceOn = false;
+    PlaybackBridge::UseClock(nullptr);
+
+    const std::vector<std::string> expected{
+        // The input fell silent: every stage, the device's side last.
+        zeros + "the capture for 1024 ms",
+        zeros + "the receive chain's output for 1024 ms",
+        zeros + "the pushes into the playback bridge for 1024 ms",
+        zeros + "the capture ended after 1024 ms",
+        zeros + "the receive chain's output ended after 1024 ms",
+        zeros + "the pushes into the playback bridge ended after 1024 ms",
+        zeros + "the playback device's side for 1024 ms",
+        zeros + "the playback device's side ended after 1024 ms",
+        // The chain fell silent: the capture is not named.
+        zeros + "the receive chain's output for 1024 ms",
+        zeros + "the pushes into the playback bridge for 1024 ms",
+        zeros + "the playback device's side for 1024 ms",
+        zeros + "the receive chain's output ended after 1280 ms",
+        zeros + "the pushes into the playback bridge ended after 1280 ms",
+        zeros + "the playback device's side ended after 1280 ms",
+        zeros + "the capture for 1024 ms",
+        zeros + "the receive chain's output for 1024 ms",
+        zeros + "the pushes into the playback bridge for 1024 ms",
+    };
+    EXPECT_EQ(LinesStartingWith(log, zeros), expected);
+    const std::vector<std::string> atStop{
+        "QELVODX8.StopSound:Exact zeros at the capture for 1024 ms, until the sound stopped",
+        "QELVODX8.StopSound:Exact zeros at the receive chain's output for 1024 ms, until the sound stopped",
+        "QELVODX8.StopSound:Exact zeros at the pushes into the playback bridge for 1024 ms, until the sound stopped",
+    };
+    EXPECT_EQ(LinesStartingWith(log, "QELVODX8.StopSound:Exact zeros at "), atStop);
+}
+
+// A sample of the receive chain's output that was not a number is told at its first time in a run
+// of the sound, and how many there were as the sound stops; the next run starts counting afresh.
+TEST_F(SoundEngine, SamplesThatWereNotANumberAreToldOnceARunAndCountedUntilItStops)
+{
+    ScopedTestHome home;
+    TraceOn = true;
+    frmLog log;
+    Configure();
+    EchoLeftChannel();
+    engine.CountZeroedNaNs(2);   // no sound runs
+    for (int run = 0; run < 2; ++run) {
+        engine.StartSound();
+        DeliverCapture();
+        engine.CountZeroedNaNs(3);
+        engine.CountZeroedNaNs(0);
+        DeliverCapture();
+        engine.CountZeroedNaNs(4);
+        engine.StopSound();
+    }
+    engine.StartSound();
+    DeliverCapture();
+    engine.StopSound();
+    TraceOn = false;
+    const std::string first = "QELVODX8.Output:The receive chain's output held 3 samples that were not a number, played as 0 "
+                              "(the rest are counted until the sound stops)";
+    const std::string count = "QELVODX8.StopSound:7 samples of the receive chain's output were not a number in this run of "
+                              "the sound, played as 0";
+    EXPECT_EQ(LinesStartingWith(log, "QELVODX8.Output:"), (std::vector<std::string>{first, first}));
+    EXPECT_EQ(LinesStartingWith(log, "QELVODX8.StopSound:"), (std::vector<std::string>{count, count}));
+}
+
 TEST_F(SoundEngine, PlaybackThatTakesNothingForFourSecondsIsOpenedAgainThenBroughtBackOrShown)
 {
     Configure();
@@ -568,6 +685,40 @@ TEST_F(SoundEngine, AMachineWithNeitherServerNorCardIsToldWhatIsMissing)
         EXPECT_EQ(boxes.Last().prompt, opened + choice) << found.ServerAnswers;
     }
     EXPECT_EQ(boxes.boxes.size(), 3u);
+}
+
+// A run of zeros is counted to the sample wherever the pieces' edges fall, told once it lasts a
+// second, and at its end; one that began and ended between two reports is told at both edges.
+TEST(ZeroRunWatch, CountsARunToTheSampleAcrossPiecesAndTellsOnlyRunsOfASecond)
+{
+    using Edge = ZeroRunWatch::Edge;
+    ZeroRunWatch watch;
+    watch.Reset(100);
+    std::vector<std::pair<Edge, int64_t>> told;
+    const auto tell = [&](Edge edge, int64_t milliseconds) { told.emplace_back(edge, milliseconds); };
+    const auto piece = [](std::initializer_list<std::pair<int16_t, size_t>> runs) {
+        std::vector<int16_t> samples;
+        for (const auto& [value, count] : runs)
+            samples.insert(samples.end(), count, value);
+        return samples;
+    };
+    for (const std::vector<int16_t>& samples : {piece({{5, 3}, {0, 30}}), piece({{0, 40}}), piece({{0, 29}, {-1, 1}, {0, 60}})}) {
+        watch.Note(samples);
+        watch.Report(tell);
+    }
+    EXPECT_TRUE(told.empty()) << "99 zeros";
+    watch.Note(piece({{0, 40}}));
+    watch.Report(tell);
+    EXPECT_EQ(told, (std::vector<std::pair<Edge, int64_t>>{{Edge::Started, 1000}}));
+    watch.Note(piece({{0, 2}, {7, 1}}));
+    watch.Report(tell);
+    watch.Note(piece({{0, 150}, {3, 1}}));
+    watch.Report(tell);
+    watch.Note(piece({{0, 120}}));
+    watch.ReportAtStop(tell);
+    const std::vector<std::pair<Edge, int64_t>> expected{{Edge::Started, 1000}, {Edge::Ended, 1020}, {Edge::Started, 1000},
+                                                         {Edge::Ended, 1500},   {Edge::Started, 1200}, {Edge::Stopped, 1200}};
+    EXPECT_EQ(told, expected);
 }
 
 TEST(SoundEngineDevices, ListsDescriptionsByPositionAndAnEmptyListAsMinusOne)

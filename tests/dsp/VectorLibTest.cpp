@@ -19,7 +19,7 @@ TEST(VectorLib, FloatToInt16RoundsHalfToEvenAndSaturates)
                                 -32768.6f, -1e9f, nan, std::numeric_limits<float>::infinity()};
     const std::vector<int16_t> expected{0, 2, 2, 0, -2, -2, 1, 32767, 32767, 32767, -32768, -32768, 0, 32767};
     std::vector<int16_t> out(in.size());
-    VectorLib::FloatToInt16_S_2(in.data(), out.data(), static_cast<int32_t>(in.size()));
+    EXPECT_EQ(VectorLib::FloatToInt16_S_2(in.data(), out.data(), static_cast<int32_t>(in.size())), 1) << "the NaN counted";
     EXPECT_EQ(out, expected);
 
     // No scaling either way: samples stay in 16-bit units.

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 // These tests use ALSA's "null" device, which every installation defines and which is not
 // paced in real time: it always has a whole buffer to give or to take.
@@ -80,6 +83,36 @@ TEST(AlsaSoundBackend, CaptureSignalsEachBlockInTurnAndMayBeClosedFromItsOwnNoti
     EXPECT_EQ(sink.events, (std::vector<int32_t>{ids[0], ids[1], ids[0], ids[1], ids[0]}));
     EXPECT_FALSE(backend.IsRunning(Capture));
     EXPECT_EQ(backend.OpenDevice(Capture, "null"), 0);   // the closed device is free again
+}
+
+std::vector<std::string> traces;
+
+void KeepTrace(const std::string& line)
+{
+    traces.push_back(line);
+}
+
+// A notification that throws is traced, and the blocks go on: the exception neither leaves the
+// stream taken for busy, which would stop its blocks for good, nor reaches the event loop. A sink
+// that throws at every block is traced at the 1st, 10th, 100th, ... time.
+TEST(AlsaSoundBackend, ANotificationThatThrowsIsTracedAndTheBlocksGoOn)
+{
+    AlsaSoundBackend backend;
+    traces.clear();
+    backend.SetTrace(KeepTrace);
+    RecordingSink sink;
+    const SoundBufferDesc desc = StereoBlocks(2);
+    ASSERT_EQ(backend.OpenDevice(Capture, "null"), 0);
+    ASSERT_EQ(backend.CreateBuffer(Capture, desc), 0) << backend.ErrorText();
+    NotifyEveryBlock(backend, Capture, desc, sink);
+    sink.onEvent = [](int32_t) { throw std::runtime_error("the chain failed"); };
+
+    ASSERT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+    RunUntil(sink, 12);
+    backend.CloseDevice(Capture);
+    EXPECT_GE(sink.events.size(), 12u);
+    const std::string failed = "SoundBackend.Notify:Capture notification failed (the chain failed), the notifications go on (";
+    EXPECT_EQ(traces, (std::vector<std::string>{failed + "1 failed so far)", failed + "10 failed so far)"}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 // These tests run against the rig's private sound server: its default source is the
@@ -262,6 +263,23 @@ TEST_P(PulseSoundBackendOnServer, CaptureRestartedFromItsOwnNotificationStartsAf
     EXPECT_EQ(sink.events, (std::vector<int32_t>{ids[0], ids[1], ids[2], ids[0], ids[1], ids[2], ids[3], ids[0]}));
     EXPECT_TRUE(backend.IsRunning(Capture));
     EXPECT_EQ(traces, std::vector<std::string>{});
+}
+
+// A notification that throws is traced, and the blocks go on: the exception neither leaves the
+// stream taken for busy, which would stop its blocks for good, nor reaches the event loop.
+TEST_P(PulseSoundBackendOnServer, ANotificationThatThrowsIsTracedAndTheBlocksGoOn)
+{
+    OpenDefault(Capture, Blocks(2, 4));
+    sink.onEvent = [&](int32_t) {
+        if (sink.events.size() == 2)
+            throw std::runtime_error("the chain failed");
+    };
+    ASSERT_EQ(backend.Start(Capture), 0) << backend.ErrorText();
+    EXPECT_TRUE(RunUntil([&] { return sink.events.size() >= 8; }));
+    EXPECT_EQ(CountTraces("SoundBackend.Notify:"), 1u);
+    EXPECT_EQ(CountTraces("SoundBackend.Notify:Capture notification failed (the chain failed), the notifications go on "
+                          "(1 failed so far)"),
+              1u);
 }
 
 // The playback source's tone is what the default sink plays, at the gain set, from a stream

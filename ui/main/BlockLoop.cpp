@@ -19,6 +19,7 @@
 #include "dsp/VectorLib.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -216,7 +217,7 @@ void BlockLoop::ReplayChain(std::span<int16_t> L)
     });
     TryStep([] { SilenceWhileModeFills(WorkBuffer); });
     TryStep([] { AGCAndOutputLevel(WorkBuffer); });
-    TryStep([&] { VectorLib::FloatToInt16_S_2(WorkBuffer.data(), L.data(), BlockSize); });
+    TryStep([&] { ZeroedNaNSamples += VectorLib::FloatToInt16_S_2(WorkBuffer.data(), L.data(), BlockSize); });
 }
 
 // Delays the second channel by one sample, continuously across blocks.
@@ -254,8 +255,12 @@ void BlockLoop::MuteAndOutput(std::span<int16_t> L)
         if (wavFile_ && wavFile_->PlayerMode() == clsWavFile::ModeRecording)
             wavFile_->AddSamples(L.data(), BlockSize);
     });
+    const int64_t zeroedNaNs = std::exchange(ZeroedNaNSamples, 0);
     if (soundCard_)
-        TryStep([&] { soundCard_->Output(L, L, BlockSize); });
+        TryStep([&] {
+            soundCard_->CountZeroedNaNs(zeroedNaNs);
+            soundCard_->Output(L, L, BlockSize);
+        });
 }
 
 // A block that used more than 90 % of its period lets the window system run once, so that

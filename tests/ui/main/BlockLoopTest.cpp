@@ -1,15 +1,20 @@
 #include "MainWindowRig.h"
 #include "audio/QELVODX8.h"
+#include "core/Globals.h"
+#include "core/frmLog.h"
 #include "fakes/FakePerfCounter.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +136,39 @@ TEST_F(BlockLoop, StatisticsRingsWrapAfter47BlocksAndNeverWriteTheLastElement)
     EXPECT_EQ(InPeakRing[0], 48) << "the 48th block wrote slot 0 again";
     EXPECT_EQ(std::pair(InPeakRing[46], InPeakRing[47]), std::pair(int16_t{47}, int16_t{0}));
     EXPECT_EQ(std::pair(OutPeakRing[46], OutPeakRing[47]), std::pair(int16_t{47}, int16_t{0}));
+}
+
+// A sample of the chain's output that was not a number goes out as 0, and the sound card is told
+// how many there were (an AGC whose gain ramp starts from a gain that is not a number makes the
+// ramp's samples so).
+TEST_F(BlockLoop, SamplesOfTheChainsOutputThatWereNotANumberGoOutAs0AndAreTold)
+{
+    window->Power->optPwr[0]->setChecked(true);
+    ASSERT_TRUE(window->SoundCard->InAction());
+    AGCOn = true;
+    const int32_t decay = std::exchange(AGCDecayLength, 100);
+    std::vector<int16_t> left, right = Ramp(1);
+    for (int block = 0; block < 4; ++block) {   // the mode's filters fill, and the AGC starts
+        left = Ramp(1);
+        window->SoundCard_DataReady(left, right, BlockSize);
+    }
+    ASSERT_FALSE(AGCRestart);
+    TraceOn = true;
+    frmLog log;
+    AGCLastGain = std::numeric_limits<float>::quiet_NaN();
+    left = Ramp(1);
+    window->SoundCard_DataReady(left, right, BlockSize);
+    TraceOn = false;
+    AGCDecayLength = decay;
+    // The ramp's last gain is the block's own.
+    EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 99, [](int16_t sample) { return sample == 0; }));
+    EXPECT_NE(left[99], 0);
+    const QString told = "QELVODX8.Output:The receive chain's output held 99 samples that were not a number, played as 0 "
+                         "(the rest are counted until the sound stops)";
+    int lines = 0;
+    for (int row = 0; row < log.lstLog->count(); ++row)
+        lines += log.lstLog->item(row)->text() == told;
+    EXPECT_EQ(lines, 1);
 }
 
 // Power on redesigns the filters, raises the priority and starts the sound card; off
