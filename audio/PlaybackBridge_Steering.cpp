@@ -34,14 +34,15 @@
 //   fill stays within HoldBand of its target and the clock ratio near the ratio held: any
 //   movement of the ratio bends the pitch.
 // - Acquiring, when the clock ratio is DriftBand or more off (the clocks' ratio at a start,
-//   or a clock that changed): the ratio goes at once to the clock ratio, less a term that
-//   leads the fill back to its target within seconds, or, beyond a few hundredths of a
-//   block, at MaxLead's pace; also when the fill strays beyond LostBand with the clocks that
-//   far apart. It locks (holds the clock ratio) back within LockBand, once the clock ratio
-//   rests on LockBlocks pushes; the leading term then falls away in a ramp. A fill that
-//   stepped while the clocks agree (sound lost or gained without a hole) is glided back, not
-//   acquired, once the clock ratio rests on TrustBlocks pushes: a young clock ratio is off by up
-//   to DriftBand, and the pitch would follow it, and its jitter, block by block for half a minute.
+//   or a clock that changed) on a slope that rests on DriftTrustBlocks pushes, or FarDriftBand
+//   off on fewer: the ratio goes at once to the clock ratio, less a term that leads the fill
+//   back to its target within seconds, or, beyond a few hundredths of a block, at MaxLead's
+//   pace; also when the fill strays beyond LostBand with the clocks that far apart. It locks
+//   (holds the clock ratio) back within LockBand, once the clock ratio rests on LockBlocks
+//   pushes; the leading term then falls away in a ramp. A fill that stepped while the clocks
+//   agree (sound lost or gained without a hole), or while the slope is too young to tell a
+//   drift, is glided back, not acquired: a young clock ratio is off by up to DriftBand and more,
+//   and the pitch would follow it, and its jitter, block by block for half a minute.
 // - Gliding, when the fill leaves HoldBand with the clocks near the ratio held: the ratio
 //   ramps to the clock ratio, at a rate set when the glide starts (gentle unless the fill
 //   would run on too far), and the leading term takes tens of minutes, so that a tone stays
@@ -111,7 +112,7 @@ constexpr int64_t TrustBlocks = 128;
 // FarDriftBand off on fewer: under hold-ups every few seconds, a slope that rested on 128 to 256
 // pushes was more than DriftBand off one clock at one push in fourteen, more than FarDriftBand off at
 // one in five thousand, and it rests on many fewer pushes than have passed (see
-// audio/ReadCountLine). Two cards' clocks 0.5 % apart are thus still acquired at once.
+// audio/ReadCountLine). Two cards' clocks 0.5 % apart are thus acquired at once.
 constexpr int64_t DriftTrustBlocks = 256;
 constexpr double FarDriftBand = 5 * DriftBand;
 

@@ -127,10 +127,10 @@ TEST(PlaybackBridgeHoldUps, AMachineHeldUpAsAWholeNeverBendsThePitchOfOneClock)
 }
 
 // Two quiet minutes, then ten of a busy machine: every kind of hold-up, at random, one every second
-// or so; then a calm minute, in which the sound plays on whole and at its pitch. The line through the read
-// counts is seated afresh after every hole, a few seconds apart: while its slope was learnt from
-// those short stretches as from one long one, it was left up to 1 % off the device's clock, and
-// the ratio with it, for the whole calm, with a hole every few seconds.
+// or so; then a calm minute, in which the sound plays on whole and at its pitch. The line through
+// the read counts is seated afresh after every hole, a few seconds apart, so its slope must come
+// from all those short stretches together: one that leant on the first few reads of each would
+// leave the ratio up to 1 % off the device's clock, with a hole every few seconds.
 struct BusySpell
 {
     unsigned Seed;

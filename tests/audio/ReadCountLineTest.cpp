@@ -59,9 +59,9 @@ TEST(ReadCountLine, FindsTheClockRatioAndLetsOnlyRegularPushesTeachIt)
 }
 
 // Hold-ups every two seconds: the line is seated afresh every 40 pushes, its first 16 of each
-// teaching nothing of the slope. The slope is found from all the seatings together, as closely as
-// from one long run of as many reads; taught by each as if it went on from the last, it kept what
-// the first few reads had taught it, percents off, for minutes.
+// teaching nothing of the slope. The slope is found from all the seatings together, each weighing
+// as much as its reads spread, and rests on no more reads than they are worth: a line that counted
+// each seating as going on from the last would keep what its first few reads said, percents off.
 TEST(ReadCountLine, FindsTheClockRatioFromManyShortSeatings)
 {
     const double slope = Block * (1 - 2e-4);
