@@ -36,6 +36,7 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     const int64_t frames = static_cast<int64_t>(samples.size()) / channels_;
     const int64_t now = Now();
     tellsReserve_ = reserveFrames != UntoldReserve;
+    owedFrames_ = StaleReserve(now, reserveFrames);
     if (soundStarted_ && !priming_.load(std::memory_order_relaxed) && RanDryBetweenCalls(now, reserveFrames))
         LoseTime(now);
     const bool priming = priming_.load(std::memory_order_relaxed);
@@ -93,6 +94,21 @@ bool PlaybackBridge::RanDryBetweenCalls(int64_t now, int64_t reserveFrames) cons
     if (gap <= heldGapNanoseconds_)
         return false;
     return !tellsReserve_ || reserveFrames <= 0 || FramesIn(gap) > heldAfterCall_ + blockFrames_;
+}
+
+// What a device that tells its reserve claims to hold beyond what it can still hold, after a gap
+// between its calls longer than a hold-up's: what it held after its latest call, less what it has
+// played since. A sound server that stood still with the whole machine catches up on the requests
+// it missed one after another, at once, each telling of the reserve as it stood before the rest
+// (so do the requests a client library hands on after a stopped program): its calls still to
+// come ask for that much, which a trim of the FIFO must keep, or the stream runs dry a moment
+// later and the delay lands that much short for good.
+int64_t PlaybackBridge::StaleReserve(int64_t now, int64_t reserveFrames) const
+{
+    const int64_t gap = now - stampNanoseconds_.load(std::memory_order_relaxed);
+    if (!tellsReserve_ || reserveFrames <= 0 || gap <= heldGapNanoseconds_)
+        return 0;
+    return std::max<int64_t>(reserveFrames - std::max<int64_t>(heldAfterCall_ - FramesIn(gap), 0), 0);
 }
 
 // A device that still holds sound of its own plays on from it when the FIFO is short, unless it

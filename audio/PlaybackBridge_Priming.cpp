@@ -57,7 +57,7 @@ bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t now, int64_t& an
     if (std::exchange(trimDue_, false) || !soundStarted_) {
         const int64_t slack = soundStarted_ ? 0 : blockFrames_;
         trimWatchFrames_ = TrimWatchBlocks * blockFrames_;
-        TrimBacklog(queued, frames, slack);
+        TrimBacklog(queued, frames + owedFrames_, slack);
         watchSlackFrames_ = WatchSlackBlocks * blockFrames_ + std::clamp(Queued() - KeptFrames(frames), int64_t{0}, slack);
     }
     return true;
@@ -70,7 +70,7 @@ void PlaybackBridge::WatchForBacklog(int64_t frames)
         return;
     trimWatchFrames_ -= frames;
     // The read count jumps: the main thread follows it from here on, as after a hole.
-    if (TrimBacklog(Queued(), frames, watchSlackFrames_))
+    if (TrimBacklog(Queued(), frames + owedFrames_, watchSlackFrames_))
         interruptions_.fetch_add(1, std::memory_order_release);
 }
 

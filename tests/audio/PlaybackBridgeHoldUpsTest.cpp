@@ -494,6 +494,27 @@ TEST(PlaybackBridgeHoldUps, AMachineStalledWithItsServerWaitsForNoBacklog)
         EXPECT_GE(measured.Fit.SnrDb, 80) << "window " << measured.Index;
 }
 
+// A machine held up as a whole with its sound server for 150 or 200 ms, longer than the stream
+// holds, the capture losing nothing: the server then catches up on the stream's missed requests
+// at once, each telling of the reserve as it stood before the rest, and the main thread's backlog
+// follows. What those requests still ask for is kept through the trim: the stream plays on with
+// no hole, and little is left out.
+TEST(PlaybackBridgeHoldUps, AMachineHeldUpWithItsServerKeepsWhatTheStreamCatchesUpOn)
+{
+    for (const double holdUp : {0.15, 0.2}) {
+        SCOPED_TRACE(std::to_string(holdUp) + " s");
+        Listener listener(1, NominalRate, AwayFromTheHoldUp);
+        Rig rig({.FillFrames = 1024, .DeviceFrames = 3 * BlockFrames, .ServerStream = true}, listener);
+        rig.Run(Blocks(20));
+        rig.HoldMachine(holdUp, 0);
+        rig.Run(Blocks(1.0));
+        const PlaybackBridge::Events events = rig.bridge.TakeEvents();
+        EXPECT_EQ(listener.Holes(), 0);
+        EXPECT_EQ(events.SilentFrames, 0);
+        EXPECT_LE(events.TrimmedFrames, 3 * BlockFrames / 2);
+    }
+}
+
 // A main thread that comes back long after the device: the backlog is trimmed as it comes.
 TEST(PlaybackBridgeHoldUps, AStoppedProgramTrimsABacklogThatComesAfterTheSound)
 {
