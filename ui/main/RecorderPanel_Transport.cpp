@@ -191,8 +191,14 @@ void RecorderPanel::LoopAction()
 }
 
 // Whether or not a file was chosen, the track panel is shown: a file chosen before stays.
+// An unsaved recording is saved or given up first, as at Close: opening a file closes the
+// recording's, the only copy once its folder has gone, and drops what its failed Save left in
+// memory. While it stays unsaved (its Save failed, or the dialog was cancelled) nothing opens.
 void RecorderPanel::OpenAction()
 {
+    const auto unsaved = [this] { return WavFile->StatusOfMedia() == clsWavFile::MediaUnsaved; };
+    if (unsaved() && (!SaveOrGiveUpBeforeClose() || unsaved()))
+        return;
     TryStep([this] {
         ComDlg().Directory(SaveRecordingsPath);
         WavFile->LoadMedia();
@@ -255,6 +261,7 @@ void RecorderPanel::CloseAction()
 }
 
 // False where the recording is still on offer: its Save failed, or it could not be removed.
+// Open asks the same before it closes the recording.
 bool RecorderPanel::SaveOrGiveUpBeforeClose()
 {
     if (MessageBoxes::MsgBox("Current Recording Not Saved\nDo you want to Save it ?", MessageBoxes::vbYesNo,

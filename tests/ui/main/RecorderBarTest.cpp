@@ -357,21 +357,65 @@ TEST_F(RecorderBar, CloseAnsweredNoGivesTheRecordingUpForGood)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-// A recording left unsaved when a file is opened for playback keeps every block recorded,
-// for the next start to keep under a name of its own.
+// A recording left unsaved when a file is opened for playback is saved first (Yes), every
+// block recorded.
 TEST_F(RecorderBar, ARecordingLeftForAFileToPlayKeepsEveryBlock)
 {
     Press(Record);
     Blocks(5);
     Press(Stop);
+    boxes.Answer(MessageBoxes::vbYes);
+    dialogs.ChooseFile(home.file("kept.wav"));
     OpenFile(home.file("a.wav"), 4000, {});
-    window.reset();
-    window = std::make_unique<frmMain>();
-    const auto recovered = std::find_if(disk.files.begin(), disk.files.end(), [](const auto& file) {
-        return file.first.find("/Recovered ") != std::string::npos;
-    });
-    ASSERT_NE(recovered, disk.files.end());
-    EXPECT_EQ(WavReader::Parse(recovered->second.bytes).data.size(), 10u * BlockSize);
+    EXPECT_EQ(WavReader::Parse(disk.Content(home.file("kept.wav"))).data.size(), 10u * BlockSize);
+}
+
+// Open asks first about an unsaved recording, as Close does: while it stays unsaved (Yes, and
+// the Save dialog cancelled) nothing opens and the bar stays as it was. Yes and a name save it
+// from its open file, the only copy once its folder has gone; then the file opens.
+TEST_F(RecorderBar, OpenSavesAnUnsavedRecordingFirstAndOpensNothingWhileItStaysUnsaved)
+{
+    const std::string drive = home.file("drive");
+    SaveRecordingsPath = drive;
+    Press(Record);
+    Blocks(3);
+    Press(Save);   // cancelled
+    disk.RemoveFolder(drive);
+    boxes.Answer(MessageBoxes::vbYes);
+    Press(Open);   // Yes, and the Save dialog cancelled
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.Last().prompt, "Current Recording Not Saved\nDo you want to Save it ?");
+    EXPECT_EQ(dialogs.fileRequests.back().mode, FileDialogs::Mode::Save) << "no Open dialog";
+    EXPECT_EQ(std::pair(Pattern(), wav->StatusOfMedia()), std::pair(QString("1111111111"), clsWavFile::MediaUnsaved));
+
+    boxes.Answer(MessageBoxes::vbYes);
+    dialogs.ChooseFile(home.file("kept.wav"));
+    OpenFile(home.file("a.wav"), 4000, {});
+    EXPECT_EQ(WavReader::Parse(disk.Content(home.file("kept.wav"))).data.size(), 6u * BlockSize);
+    EXPECT_EQ(window->Recorder->txtRecordFileName->text(), "a.wav");
+}
+
+// A Save that fails at Open opens nothing; No gives the recording up as No at Record does, and
+// the file opens.
+TEST_F(RecorderBar, OpenAfterAFailedSaveOpensNothingAndNoGivesTheRecordingUp)
+{
+    Press(Record);
+    Blocks(3);   // one half written, one block waiting in memory
+    disk.writeFault = [](int64_t offset, int32_t) { return offset > 0 ? ENOSPC : 0; };
+    Press(Save);
+    boxes.Answer(MessageBoxes::vbYes);
+    Press(Open);   // saving first fails again
+    EXPECT_EQ(boxes.Last().prompt, boxes.boxes[0].prompt);
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_EQ(std::pair(Pattern(), wav->StatusOfMedia()), std::pair(QString("1111111111"), clsWavFile::MediaUnsaved));
+
+    disk.writeFault = nullptr;
+    boxes.Answer(MessageBoxes::vbNo);
+    OpenFile(home.file("a.wav"), 4000, {});
+    EXPECT_FALSE(disk.Exists(TempFile()));
+    EXPECT_EQ(wav->StatusOfMedia(), clsWavFile::MediaLoaded);
+    Press(Record);
+    EXPECT_EQ(boxes.boxes.size(), 4u) << "nothing left to ask about";
 }
 
 // A recording whose folder is removed (a removable drive's, say) after its Save's dialog was
