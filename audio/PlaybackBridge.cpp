@@ -102,7 +102,6 @@ void PlaybackBridge::Reset(int32_t targetBlocks, int32_t deviceFrames, bool resa
     answerInFull_ = false;
     waitsForBacklog_ = true;
     heldAfterCall_ = 0;
-    owedFrames_ = 0;
     primingQueued_ = -1;
     priming_.store(true, std::memory_order_relaxed);
     interruptions_.store(0, std::memory_order_relaxed);

@@ -132,8 +132,8 @@ private:
     int64_t StaleReserve(int64_t now, int64_t reserveFrames) const;
     void Copy(std::span<int16_t> samples, int64_t frames);
     void PlaySilence(std::span<int16_t> samples, bool counted);
-    bool Primed(std::span<int16_t> samples, int64_t now, int64_t& answeredFrames);
-    void WatchForBacklog(int64_t frames);
+    bool Primed(std::span<int16_t> samples, int64_t now, int64_t owedFrames, int64_t& answeredFrames);
+    void WatchForBacklog(int64_t frames, int64_t owedFrames);
     void LoseTime(int64_t now);
     bool AwaitingBacklog(int64_t waitedFrames);
     bool CaptureBackAtItsPace() const;
@@ -176,7 +176,6 @@ private:
     bool answerInFull_ = false;     // the device ran dry by its own word since it was answered in full
     bool waitsForBacklog_ = true;   // after a hold-up, the sound waits for the main thread's backlog
     int64_t heldAfterCall_ = 0;     // what a device that tells its reserve held after its latest call
-    int64_t owedFrames_ = 0;        // what its calls still to come after a gap will ask for beyond this one
     int64_t primingQueued_ = -1;    // queued at the device's latest call while priming
     int64_t silenceSincePush_ = 0;  // frames of silence played since then
     std::atomic<bool> priming_{true};

@@ -36,12 +36,12 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
     const int64_t frames = static_cast<int64_t>(samples.size()) / channels_;
     const int64_t now = Now();
     tellsReserve_ = reserveFrames != UntoldReserve;
-    owedFrames_ = StaleReserve(now, reserveFrames);
+    const int64_t owed = StaleReserve(now, reserveFrames);
     if (soundStarted_ && !priming_.load(std::memory_order_relaxed) && RanDryBetweenCalls(now, reserveFrames))
         LoseTime(now);
     const bool priming = priming_.load(std::memory_order_relaxed);
     int64_t answered = frames;
-    const bool waiting = priming && !Primed(samples, now, answered);
+    const bool waiting = priming && !Primed(samples, now, owed, answered);
     awaitsSound_ = waiting && answered == 0;
     if (waiting) {
         answerInFull_ = false;
@@ -49,7 +49,7 @@ int64_t PlaybackBridge::Give(std::span<int16_t> samples, int64_t reserveFrames, 
         return answered;
     }
     if (!priming)
-        WatchForBacklog(frames);
+        WatchForBacklog(frames, owed);
     const int64_t given = std::min(Queued(), frames);
     Copy(samples, given);
     const bool playsOn = given < frames && !priming && PlaysOnFromItsReserve(reserveFrames);

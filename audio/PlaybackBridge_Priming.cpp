@@ -19,9 +19,10 @@ constexpr int64_t TrimWatchBlocks = 16;
 } // namespace
 
 // Silence until the FIFO holds its target and the backlog of a hold-up has come, which is then
-// trimmed. False while the device waits: answeredFrames, all the call asked for on entry, is then
-// what it was given, silence or nothing.
-bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t now, int64_t& answeredFrames)
+// trimmed, keeping owedFrames more (what the device's calls still to come ask for, see
+// StaleReserve). False while the device waits: answeredFrames, all the call asked for on entry, is
+// then what it was given, silence or nothing.
+bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t now, int64_t owedFrames, int64_t& answeredFrames)
 {
     const int64_t frames = answeredFrames;
     const int64_t queued = Queued();
@@ -57,20 +58,21 @@ bool PlaybackBridge::Primed(std::span<int16_t> samples, int64_t now, int64_t& an
     if (std::exchange(trimDue_, false) || !soundStarted_) {
         const int64_t slack = soundStarted_ ? 0 : blockFrames_;
         trimWatchFrames_ = TrimWatchBlocks * blockFrames_;
-        TrimBacklog(queued, frames + owedFrames_, slack);
+        TrimBacklog(queued, frames + owedFrames, slack);
         watchSlackFrames_ = WatchSlackBlocks * blockFrames_ + std::clamp(Queued() - KeptFrames(frames), int64_t{0}, slack);
     }
     return true;
 }
 
-// More of a backlog that came after the sound, for a while after a hole or the start.
-void PlaybackBridge::WatchForBacklog(int64_t frames)
+// More of a backlog that came after the sound, for a while after a hole or the start, less what
+// the device's calls still to come ask for.
+void PlaybackBridge::WatchForBacklog(int64_t frames, int64_t owedFrames)
 {
     if (trimWatchFrames_ <= 0)
         return;
     trimWatchFrames_ -= frames;
     // The read count jumps: the main thread follows it from here on, as after a hole.
-    if (TrimBacklog(Queued(), frames + owedFrames_, watchSlackFrames_))
+    if (TrimBacklog(Queued(), frames + owedFrames, watchSlackFrames_))
         interruptions_.fetch_add(1, std::memory_order_release);
 }
 

@@ -193,8 +193,8 @@ int32_t clsWavFile::GiveUpRecording()
     return 0;
 }
 
-// The recording, its file closed, is no longer on offer: nothing asks for it, saves it or
-// finishes it again.
+// The recording, its file closed, is given up: nothing asks for it, saves it or finishes it
+// again.
 void clsWavFile::ForgetRecording()
 {
     statusOfMedia_ = MediaNone;

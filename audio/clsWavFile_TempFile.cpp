@@ -192,8 +192,8 @@ std::string clsWavFile::AskSaveName()
     return name;
 }
 
-// The recording's file is given the name; where the file open is no longer the one its
-// name leads to (its folder removed, say), what the program holds open is copied instead.
+// The recording's file is given the name; where the open file is not the one its name
+// leads to (its folder removed, say), what the program holds open is copied instead.
 bool clsWavFile::MoveTempFileTo(const std::string& name)
 {
     WavDisk& disk = CurrentWavDisk();
