@@ -207,9 +207,11 @@ void ReceivePanel::InitialiseNoiseReducerSlider()
     sldNB_Change();
 }
 
+// The knob turns through the slider's positions and shows the level the label reads.
 void ReceivePanel::InitialiseNoiseReducerKnob()
 {
     ScrollLabelSteps::SetCompanionLimits(dialNB, ScrollLabels[lblNBIndex]);
+    dialNB->SetShowValue(false);
     dialNB->SetValue(0);
     dialNB_Changing();
 }
@@ -228,6 +230,8 @@ void ReceivePanel::sldNB_Change()
         NRLevel = static_cast<float>(v) / (static_cast<float>(sldNB->Max() - sldNB->Min()) * 2.5f);
         ScrollLabelSteps::ShowCaption(record, NRLevel * 100.0f);
         dialNB->SetValue(v);
+        if (record.Label)
+            dialNB->SetReading(record.Label->text());
     });
 }
 

@@ -111,6 +111,8 @@ void lblNB_Wheel()
     ShowCaption(record, NRLevel * 100.0f);
     SetCompanion(Companions.sldNB, Numeric::CLng(record.Value));
     SetCompanion(Companions.dialNB, Numeric::CLng(record.Value));
+    if (Companions.dialNB && record.Label)
+        Companions.dialNB->SetReading(record.Label->text());
 }
 
 void lblOutVol_Wheel()

@@ -158,6 +158,27 @@ TEST_F(FirstEvening, TheVolumeKnobTurnsInDecibelsAndReadsTheLevelInForce)
     EXPECT_EQ(knob->Reading(), window->AudioOut->lblOutVol->text());
 }
 
+// The noise reducer's knob reads the level the label beside it shows, whether the slider, the
+// knob or the wheel over the label moved it, never the slider's raw position.
+TEST_F(FirstEvening, TheNoiseReducerKnobReadsTheLevelItsLabelShows)
+{
+    ReceivePanel& receive = *window->Receive;
+    receive.chkNB->setChecked(true);
+    receive.sldNB->SetValue(5000);
+    EXPECT_EQ(receive.lblNB->text(), "20.00");
+    EXPECT_EQ(receive.dialNB->Reading(), receive.lblNB->text());
+
+    receive.dialNB->SetValue(7500);   // turned: it moves the slider, which sets the level
+    EXPECT_EQ(receive.lblNB->text(), "30.00");
+    EXPECT_EQ(receive.dialNB->Reading(), receive.lblNB->text());
+
+    ScrollLabels[9].Value = 2500;
+    MouseOverS::lblNB_Wheel();
+    EXPECT_EQ(receive.lblNB->text(), "10.00");
+    EXPECT_EQ(receive.dialNB->Reading(), receive.lblNB->text());
+    EXPECT_FALSE(receive.dialNB->ShowValue()) << "the knob shows its reading, not its position";
+}
+
 }   // namespace
 
 namespace {
