@@ -121,8 +121,9 @@ bool frmConfig::RefuseApply(const std::string& prompt) const
     return false;
 }
 
-// A new model first gets a fresh VFO, the RIT back at 0 and the receiver set up again; then
-// the IF offset, the reference clock and the multipliers. False when a check refused a value.
+// A new model first gets a fresh VFO, the RIT back at 0 and the receiver set up again, on
+// the transport and port of its own settings; then the IF offset, the reference clock and the
+// multipliers. False when a check refused a value.
 bool frmConfig::ApplyModelAndOscillator()
 {
     if (InitialSDRModelNo != NewSDRModelNo) {
@@ -139,6 +140,9 @@ bool frmConfig::ApplyModelAndOscillator()
             int32_t current = -1;
             modSetupRX::InitialiseRX(current);
         });
+        // The transport just set up is the one to compare the DDS tab with: only a tab changed
+        // away from the model's own interface switches it again (and opens a port again).
+        TryStep([this] { InitialDDSInterfaceType = Live(VFO).DDSInterfaceType(); });
     }
     // The offset is kept in whole hertz: one that does not fit is refused as a negative one is.
     const std::optional<double> ifOffset = TypedNumber(TextOf(txtIFFrequency));

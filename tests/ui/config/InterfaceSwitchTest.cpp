@@ -143,4 +143,23 @@ TEST_F(InterfaceSwitch, APortStoredEarlierIsShownAndKeptWhenTheSwitchLeavesItsTa
     EXPECT_EQ(Settings::GetSetting(Section, "PortAddress", ""), "632");
 }
 
+// A new model sets its own transport up at OK: its port is opened once, and a port that
+// cannot be opened is told of once.
+TEST_F(InterfaceSwitch, AModelOnASerialPortChosenAtOKOpensItsPortOnceAndTellsOfItOnce)
+{
+    FakeSerialLines lines(clock);
+    lines.failingDevices["/dev/ttyS0"] = ENOENT;
+    frmConfig* config = Open();
+    ASSERT_NE(config, nullptr);
+    Choose(config->cboSDRModel, "Elektor DRM - Teluro");
+    config->cmdOK->click();
+
+    EXPECT_EQ(SDRModelNo, 1);
+    EXPECT_EQ(lines.opens.size(), 1u);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << Prompts();
+    EXPECT_NE(boxes.Last().prompt.find("Unable to open COM1"), std::string::npos) << Prompts();
+    EXPECT_NE(boxes.Last().prompt.find("section [RXModel.Elektor DRM - Teluro]"), std::string::npos) << Prompts();
+    EXPECT_EQ(VFO->OscType()->IFHandler(), DDSSerialIF);
+}
+
 } // namespace
