@@ -163,6 +163,7 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     frmConfig* config = Open();
     config->chkLoLO->setChecked(true);
     config->txtIFFrequency->setText("0 455 000");
+    config->txtDDSClkin->setText("125 000 000");
     config->cboVFOMult->setCurrentIndex(2);
     config->cboPLLMultiplier->setCurrentIndex(-1);
     const int32_t pll = VFO->PLLMultiplier();
@@ -180,6 +181,9 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     EXPECT_FALSE(ConfigFormOpen);
     EXPECT_FALSE(VFO->HiSideLo());
     EXPECT_EQ(VFO->IFFrequency(), 455000);
+    EXPECT_DOUBLE_EQ(VFO->OscType()->ClkIn(), 125000000);
+    EXPECT_EQ(window->lblCLKINFreq->text(), "125 000 000") << "the clock in force is shown";
+    EXPECT_EQ(window->lblIFFreq->text(), "0 455 000");
     EXPECT_EQ(VFO->OscMultiplier(), 4);
     EXPECT_EQ(VFO->PLLMultiplier(), pll) << "no entry chosen, no change";
     EXPECT_EQ(SoftDDS->BaseFrequency(), 455000) << "blanks read as in the IF and clock texts";
