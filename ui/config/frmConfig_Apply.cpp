@@ -80,7 +80,10 @@ OscillatorChip& Chip() { return Live(CurrentChip()); }
 void frmConfig::cmdApply_Click()
 {
     SaveHardwareSettings();
-    if (!ApplyModelAndOscillator())
+    const bool applied = ApplyModelAndOscillator();
+    // A new model is set up even when a check then refuses the rest.
+    TryStep([this] { main_.ShowOscillatorLabels(); });
+    if (!applied)
         return;
     ApplySoundDevices();
     PhaseBitCorrection = chkADCDelayBitCorrection->isChecked();

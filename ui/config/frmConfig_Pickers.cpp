@@ -1,14 +1,17 @@
 // Buttons that only change the window's own controls: defaults for a tab, the file pickers
-// and the reference-clock calibration. Nothing reaches the receiver before Apply.
+// and the reference-clock calibration. Only the calibrated clock reaches the receiver (and the
+// clock shown beside the recorder) before Apply.
 #include "ui/config/frmConfig.h"
 
 #include "core/MainWindowValues.h"
 #include "core/NumberFormat.h"
+#include "core/TryStep.h"
 #include "platform/AppPaths.h"
 #include "platform/FileDialogs.h"
 #include "radio/HardwareObjects.h"
 #include "radio/RXDefinitions.h"
 #include "radio/frmCalibrate.h"
+#include "ui/main/frmMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,13 +86,16 @@ void frmConfig::cmdSavePath_Click()
         txtSaveRecordingsPath->setText(QString::fromStdString(result.path));
 }
 
-// The calibration window sets the chip's clock itself; the text only mirrors it.
+// The calibration window sets the chip's clock itself; the text and the clock shown beside
+// the recorder only mirror it, whether or not this window's edits are then applied.
 void frmConfig::cmdCalDDS_Click()
 {
     if (!VFO)
         return;
     frmCalibrate calibrate(*VFO, this);
     calibrate.exec();
-    if (calibrate.ApplyChanges && VFO->OscType())
+    if (calibrate.ApplyChanges && VFO->OscType()) {
         txtDDSClkin->setText(QString::fromStdString(Format(std::fabs(VFO->OscType()->ClkIn()), "#0 000 000")));
+        TryStep([this] { main_.ShowOscillatorLabels(); });
+    }
 }

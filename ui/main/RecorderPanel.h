@@ -99,6 +99,7 @@ private:
     void SelectRecorderOptions();
     void SetTransportPattern(const char* pattern);
     bool SomethingToPlay() const;
+    void ForgetTheFileBefore();
     void RunTransportAction(int Index);
     void RecordAction();
     void PlayAction();

@@ -207,9 +207,23 @@ void RecorderPanel::OpenAction()
         txtRecordFileName->setText(QString::fromStdString(WavFile->FileShortName()));
         TryStep([this] { WavFile->OpenFile(); });
         TryStep([this] { SelectRateOptionFor(WavFile->WavSamplingRate()); });
+        ForgetTheFileBefore();
     }
     TryStep([this] { ShowTrackPanel(); });
     SetTransportPattern("1111111101");
+}
+
+// The file opened plays from its start, and one refused is closed with the file it
+// replaced: neither shows that file's played time and count or its tracks, and a refused
+// file's name does not stay beside the bar.
+void RecorderPanel::ForgetTheFileBefore()
+{
+    lblRecordTime->clear();
+    lblRecordSize->clear();
+    if (SomethingToPlay())
+        return;
+    txtRecordFileName->clear();
+    TryStep([this] { WavFile_CatalogueLoaded(0); });
 }
 
 // A Save that failed or whose dialog was cancelled stays on offer: pressed again (once the

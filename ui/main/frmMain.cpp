@@ -186,15 +186,21 @@ frmMain::~frmMain()
 
 // The receiver hardware for the stored model. A software oscillator handed its offset during
 // the set-up, before the injection side was known here: the offset again, on the side now in force.
+// A set-up that fails part-way (a CY27EE16 on the null transport, which has no I2C lines, fails
+// its initialisation) is skipped as any failing start-up step is: the rest still follows the VFO.
 void frmMain::InitialiseInterfaceObjects()
 {
     MainWindowSettings::RestoreInterfaceSettings();
     AddLog("frmMain.InitialiseRX:Start");
-    WithPathFromStoredSize([] {
-        int32_t model = -1;
-        modSetupRX::InitialiseRX(model);
+    TryStep([] {
+        WithPathFromStoredSize([] {
+            int32_t model = -1;
+            modSetupRX::InitialiseRX(model);
+        });
     });
     AddLog("frmMain.InitialiseRX:End");
+    if (!VFO)
+        return;   // the receiver objects were never created
     HiSideLoOn = VFO->HiSideLo();
     MouseOverS::lblBFO_Wheel();
     ShowOscillatorLabels();

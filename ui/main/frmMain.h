@@ -60,6 +60,10 @@ public:
     void ReColour();
     void ApplyColourScheme();
 
+    // The oscillator's reference clock and the receiver's IF beside the recorder: at the
+    // start, and again once the configuration window has applied its values.
+    void ShowOscillatorLabels();
+
     // The frames' focus, and the pointer over the bare window or the statistics, which clears
     // every highlight (frmMain_Frames.cpp).
     void Form_MouseMove(int Button, int Shift, double X, double Y);
@@ -133,7 +137,6 @@ private:
     void ShowCaptionBar(bool shown);
     void LoadSoundCardEvents();
     void InitialiseInterfaceObjects();
-    void ShowOscillatorLabels();
     void ShowRestoredSettings();
     void SetAnalyserOffset();
     void ShowModelInCaption();

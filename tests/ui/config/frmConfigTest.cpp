@@ -11,6 +11,7 @@
 #include "fakes/FakeSettingsStore.h"
 #include "radio/HardwareObjects.h"
 #include "radio/RXDefinitions.h"
+#include "radio/frmCalibrate.h"
 #include "support/BandPlanFile.h"
 #include "support/ChildChecks.h"
 #include "ui/common/ButtonArray.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <map>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -163,6 +166,7 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     frmConfig* config = Open();
     config->chkLoLO->setChecked(true);
     config->txtIFFrequency->setText("0 455 000");
+    config->txtDDSClkin->setText("125 000 000");
     config->cboVFOMult->setCurrentIndex(2);
     config->cboPLLMultiplier->setCurrentIndex(-1);
     const int32_t pll = VFO->PLLMultiplier();
@@ -180,6 +184,9 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     EXPECT_FALSE(ConfigFormOpen);
     EXPECT_FALSE(VFO->HiSideLo());
     EXPECT_EQ(VFO->IFFrequency(), 455000);
+    EXPECT_DOUBLE_EQ(VFO->OscType()->ClkIn(), 125000000);
+    EXPECT_EQ(window->lblCLKINFreq->text(), "125 000 000") << "the clock in force is shown";
+    EXPECT_EQ(window->lblIFFreq->text(), "0 455 000");
     EXPECT_EQ(VFO->OscMultiplier(), 4);
     EXPECT_EQ(VFO->PLLMultiplier(), pll) << "no entry chosen, no change";
     EXPECT_EQ(SoftDDS->BaseFrequency(), 455000) << "blanks read as in the IF and clock texts";
@@ -194,6 +201,27 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     EXPECT_TRUE(TitleBarHidden);
     EXPECT_EQ(PublicVars::SDRColourSchemes.SDRBackgroundColour, 0x102030);
     EXPECT_EQ(window->windowTitle(), "ZOZEVERE - Vantrel RAV1");
+}
+
+// The calibration window hands its clock to the oscillator at once: the clock shown beside
+// the recorder follows then, also when this window's edits are cancelled after.
+TEST_F(ConfigDialog, ACalibratedClockIsShownAtOnce)
+{
+    frmConfig* config = Open();
+    const double before = VFO->OscType()->ClkIn();
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* calibrate = qobject_cast<frmCalibrate*>(top); calibrate && calibrate->isVisible()) {
+                const int32_t tuned = Numeric::CLng(VFO->TunedFrequency() / 10.0);
+                calibrate->txtOfficialFreq->setText(QString::number(tuned + 100));
+                calibrate->cmdApply->click();
+            }
+        }
+    });
+    config->cmdCalDDS->click();
+    config->cmdCancel->click();
+    ASSERT_NE(VFO->OscType()->ClkIn(), before) << (boxes.boxes.empty() ? "" : boxes.Last().prompt);
+    EXPECT_EQ(window->lblCLKINFreq->text().remove(' ').toDouble(), VFO->OscType()->ClkIn());
 }
 
 // The VFO, its chip and the chip's transport save their settings in one write of the

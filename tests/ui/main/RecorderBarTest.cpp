@@ -805,6 +805,37 @@ TEST_F(RecorderBar, TheStartKeepsALeftoverInTheFolderItWasRecordedIn)
     }
 }
 
+// A file opened after another has played shows none of that file's played count and time;
+// one refused (here of two channels) closes the file before and leaves neither its name nor
+// the tracks of the file before shown, nor Play on offer.
+TEST_F(RecorderBar, OpeningAFileForgetsTheFileBeforeAndARefusedOneLeavesNothingOfIt)
+{
+    RecorderPanel& bar = *window->Recorder;
+    const std::vector<std::array<int32_t, 3>> twoTracks{{70100000, 44, 96044}, {70500000, 96044, 192045}};
+    const auto playAWhile = [&] {
+        OpenFile(home.file("tracks.wav"), 192000, twoTracks);
+        Press(Play);
+        Blocks(8);
+        ASSERT_EQ(bar.lblRecordSize->text(), "16,384");
+        ASSERT_EQ(bar.lstRecordingLogs->count(), 2);
+    };
+    playAWhile();
+    OpenFile(home.file("other.wav"), 4000, {});
+    EXPECT_EQ(bar.txtRecordFileName->text(), "other.wav");
+    EXPECT_EQ(bar.lblRecordSize->text() + bar.lblRecordTime->text(), "");
+
+    playAWhile();
+    disk.Put(home.file("stereo.wav"), MakeWav(48000, std::vector<uint8_t>(4000, 1), 16, 2));
+    dialogs.ChooseFile(home.file("stereo.wav"));
+    Press(Open);
+    EXPECT_EQ(boxes.Last().prompt.rfind("Unable to play " + home.file("stereo.wav") + "\n", 0), 0u) << boxes.Last().prompt;
+    EXPECT_EQ(bar.txtRecordFileName->text(), "");
+    EXPECT_EQ(bar.lblRecordSize->text() + bar.lblRecordTime->text(), "");
+    EXPECT_EQ(bar.lstRecordingLogs->count(), 0);
+    EXPECT_EQ(bar.txtRecordingLogHeaders->text(), "No Track Information Found");
+    EXPECT_EQ(Pattern(), "1011111101") << "nothing to play";
+}
+
 // The file name field, and the played count and time.
 TEST_F(RecorderBar, FileNameFieldAndPlayedTime)
 {

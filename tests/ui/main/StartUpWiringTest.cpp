@@ -274,6 +274,9 @@ protected:
         EXPECT_GE(VFO->TunedFrequency(), 0) << row.Name << " " << clock;
         EXPECT_LE(VFO->TunedFrequency(), int64_t{VFO->RxMaxFreq()} * 10 + 20 * int64_t{VFO->IFFrequency()})
             << row.Name << " " << clock;
+        // Shown also where the oscillator failed on the null transport (a CY27EE16 has no I2C there).
+        EXPECT_EQ(window->lblCLKINFreq->text().remove(' ').toDouble(), VFO->OscType()->ClkIn()) << row.Name;
+        EXPECT_EQ(window->lblIFFreq->text().remove(' ').toInt(), VFO->IFFrequency()) << row.Name;
     }
 };
 
