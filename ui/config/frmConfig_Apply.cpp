@@ -80,7 +80,10 @@ OscillatorChip& Chip() { return Live(CurrentChip()); }
 void frmConfig::cmdApply_Click()
 {
     SaveHardwareSettings();
-    if (!ApplyModelAndOscillator())
+    const bool oscillatorApplied = ApplyModelAndOscillator();
+    // The main window shows the oscillator in force, a new model's too where a value was refused.
+    TryStep([this] { main_.ShowOscillatorLabels(); });
+    if (!oscillatorApplied)
         return;
     ApplySoundDevices();
     PhaseBitCorrection = chkADCDelayBitCorrection->isChecked();

@@ -77,6 +77,10 @@ public:
     int32_t DisplayHeight = 0;   // twips of client area the chosen size keeps; 0 none
     int32_t DisplayWidth = 0;
 
+    // The oscillator's reference clock, the receiver's IF and the oscillator's frequency as
+    // the receiver set-up or the configuration left them (frmMain.cpp).
+    void ShowOscillatorLabels();
+
     // The sound card's events, handed to the block loop and the deferred block work (frmMain.cpp).
     void SoundCard_DataReady(std::span<int16_t> L, std::span<int16_t> R, int32_t n);
     void SoundCard_DataOut(std::span<int16_t> Buffer, int32_t Offset, int32_t NoSamples);
@@ -133,7 +137,6 @@ private:
     void ShowCaptionBar(bool shown);
     void LoadSoundCardEvents();
     void InitialiseInterfaceObjects();
-    void ShowOscillatorLabels();
     void ShowRestoredSettings();
     void SetAnalyserOffset();
     void ShowModelInCaption();
