@@ -80,10 +80,10 @@ OscillatorChip& Chip() { return Live(CurrentChip()); }
 void frmConfig::cmdApply_Click()
 {
     SaveHardwareSettings();
-    const bool applied = ApplyModelAndOscillator();
-    // A new model is set up even when a check then refuses the rest.
+    const bool oscillatorApplied = ApplyModelAndOscillator();
+    // The main window shows the oscillator in force, a new model's too where a value was refused.
     TryStep([this] { main_.ShowOscillatorLabels(); });
-    if (!applied)
+    if (!oscillatorApplied)
         return;
     ApplySoundDevices();
     PhaseBitCorrection = chkADCDelayBitCorrection->isChecked();

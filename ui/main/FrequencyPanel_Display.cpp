@@ -184,14 +184,14 @@ void FrequencyPanel::lbl7Seg_MouseDown(int Index, int Button)
     mnuVFOControl->popup(QCursor::pos());
 }
 
-// Re-enters the frequency with one unit group zeroed (the VFO keeps it within the receiver's
-// limits).
+// Re-enters the frequency shown with one unit group zeroed (the VFO keeps it within the
+// receiver's limits): the upper image stays the one shown.
 void FrequencyPanel::lblScale_Click(int Index)
 {
     if (!VFO)
         return;
     const std::string digits = TuningDisplay::ZeroUnitGroup(VFO->FormattedTunedFreq(), Index);
-    VFO->TunedFrequency(Numeric::CLng(Numeric::Val(digits)));
+    hub_.TuneShownFrequency(Numeric::CLng(Numeric::Val(digits)));
     Display7Seg(VFO->FormattedTunedFreq());
 }
 

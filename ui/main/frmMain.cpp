@@ -207,12 +207,15 @@ void frmMain::InitialiseInterfaceObjects()
     Frequency->Display7Seg(VFO->FormattedTunedFreq());
 }
 
-// The oscillator's reference clock and the receiver's IF, in hertz.
+// The oscillator's reference clock and the receiver's IF, in hertz, and the oscillator's
+// frequency in the statistics.
 void frmMain::ShowOscillatorLabels()
 {
     if (const std::shared_ptr<OscillatorChip> chip = VFO->OscType())
         lblCLKINFreq->setText(QString::fromStdString(Format(chip->ClkIn(), "#0 000 000")));
     lblIFFreq->setText(QString::fromStdString(Format(VFO->IFFrequency(), "#0 000 000;(#0.000 000)")));
+    if (Statistics)
+        Statistics->ShowOscillator();
 }
 
 // The controls that show a stored option take it.

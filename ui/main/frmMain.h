@@ -60,10 +60,6 @@ public:
     void ReColour();
     void ApplyColourScheme();
 
-    // The oscillator's reference clock and the receiver's IF beside the recorder: at the
-    // start, and again once the configuration window has applied its values.
-    void ShowOscillatorLabels();
-
     // The frames' focus, and the pointer over the bare window or the statistics, which clears
     // every highlight (frmMain_Frames.cpp).
     void Form_MouseMove(int Button, int Shift, double X, double Y);
@@ -80,6 +76,10 @@ public:
     void Form_Resize();
     int32_t DisplayHeight = 0;   // twips of client area the chosen size keeps; 0 none
     int32_t DisplayWidth = 0;
+
+    // The oscillator's reference clock, the receiver's IF and the oscillator's frequency as
+    // the receiver set-up or the configuration left them (frmMain.cpp).
+    void ShowOscillatorLabels();
 
     // The sound card's events, handed to the block loop and the deferred block work (frmMain.cpp).
     void SoundCard_DataReady(std::span<int16_t> L, std::span<int16_t> R, int32_t n);

@@ -38,8 +38,15 @@ void frmMain::ConnectBandPlanRequests()
         Frequency->ShowTuneStepLock();
     };
     Hub.SetTuneStep = [this](int32_t index, bool unlock) { Frequency->SetTuneStep(index, unlock); };
+    // The box re-tunes what the VFO reads back, which in a crystal receiver's upper image lies
+    // twice the IF above what it holds: a recalled state keeps the frequency shown.
     Hub.SetLowSideLO = [this](bool lowSide) {
+        const int32_t shown = VFO ? VFO->TunedFrequency() : 0;
         ClickRule::SetCheckAndRun(Receive->chkTuneLo, lowSide, [this] { Receive->chkTuneLo_Click(); });
+        if (VFO) {
+            VFO->TunedFrequency(StoredForShown(shown));
+            Frequency->Display7Seg(VFO->FormattedTunedFreq());
+        }
     };
     Hub.SelectMode = [this](int index) {
         SelectAndRun(Receive->optMode, index, [this](int i) { Receive->optMode_Click(i); });

@@ -2,6 +2,7 @@
 #include "support/CaptionCheck.h"
 
 #include "audio/QELVODX8.h"
+#include "core/NumberFormat.h"
 #include "core/Numeric.h"
 #include "core/PublicVars.h"
 #include "core/modIniFiles.h"
@@ -16,6 +17,7 @@
 #include "support/ChildChecks.h"
 #include "ui/common/ButtonArray.h"
 #include "ui/common/FormControls.h"
+#include "ui/common/Label.h"
 #include "ui/common/Shape.h"
 #include "ui/config/ColourSchemeEditor.h"
 #include "ui/main/MainWindowSettings.h"
@@ -201,6 +203,9 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     EXPECT_TRUE(TitleBarHidden);
     EXPECT_EQ(PublicVars::SDRColourSchemes.SDRBackgroundColour, 0x102030);
     EXPECT_EQ(window->windowTitle(), "ZOZEVERE - Vantrel RAV1");
+    // The main window shows the IF and the oscillator in force, the receiver off.
+    EXPECT_EQ(window->lblIFFreq->text().toStdString(), "0 455 000");
+    EXPECT_EQ(window->Statistics->lblStatsVal[3]->text().toStdString(), Format(VFO->OscOut() / 10.0, "#0 000 000 Hz"));
 }
 
 // The calibration window hands its clock to the oscillator at once: the clock shown beside
@@ -273,6 +278,8 @@ TEST_F(ConfigDialog, AModelChangeSetsTheReceiverUpAgainRetitlesAndResetsTheRIT)
     EXPECT_EQ(RITOffset, 0);
     EXPECT_EQ(window->windowTitle(), "ZOZEVERE - IQ,Crystal Controlled");
     EXPECT_EQ(config->InitialSDRModelNo, 4);
+    EXPECT_EQ(window->lblCLKINFreq->text().toStdString(), "0 048 000") << "the new model's clock, not the one started with";
+    EXPECT_EQ(window->lblIFFreq->text().toStdString(), "0 012 000");
 }
 
 // A new pair restarts a running sound card on it; a stopped one only takes the devices;

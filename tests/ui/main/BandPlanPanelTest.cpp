@@ -175,6 +175,23 @@ TEST_F(BandPlanPanel, ApplyingSetsEdgesAfterThePresetAndSwapsTheAGCSpeed)
     EXPECT_FALSE(window->BandPlan->ApplyPresetBusy);
 }
 
+// A crystal receiver's upper image is shown twice the IF above the frequency the VFO holds:
+// a stored state recalled there lands on the frequency it was captured at, whichever side.
+TEST_F(BandPlanPanel, ARecallInTheUpperImageLandsOnTheFrequencyStored)
+{
+    VFO->IFFrequency(12000);
+    IQModeOn = IQSelectUpper = true;
+    for (const bool lowSide : {false, true}) {
+        ModeSettingsRecord state = Preset(2).ModeSettings;
+        state.LowSideLO = lowSide;
+        window->BandPlan->ApplyPreset(state);
+        EXPECT_DOUBLE_EQ(TunedHz(), state.FreqCurrent) << lowSide;
+        window->BandPlan->CapturePreset(state);
+        EXPECT_EQ(state.FreqCurrent, 7074000) << lowSide;
+    }
+    IQModeOn = IQSelectUpper = false;
+}
+
 // Every value a band file recalls into a value label (and the AGC speed it brings) is held
 // to the label's limits, below and above them, with one trace line naming its key.
 TEST_F(BandPlanPanel, RecalledValuesAreHeldToTheirLabelsLimits)

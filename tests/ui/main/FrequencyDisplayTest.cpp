@@ -248,6 +248,14 @@ TEST_F(FrequencyDisplay, HeldButtonsAndUnitLabels)
         EXPECT_EQ(VFO->TunedFrequency(), std::max(tuned, VFO->RXMinFreq() * 10)) << unit;
     }
     EXPECT_EQ(Shown(), VFO->FormattedTunedFreq());
+
+    // The upper image, shown twice the IF above the frequency stored, loses only its hertz.
+    VFO->IFFrequency(12000);
+    IQModeOn = IQSelectUpper = true;
+    VFO->TunedFrequency(Tuned);
+    window->Frequency->lblScale_Click(2);
+    EXPECT_EQ(VFO->FormattedTunedFreq(), "070740004");
+    IQModeOn = IQSelectUpper = false;
 }
 
 // A step chosen from the table locks it; one chosen without unlocking waits for the lock.
