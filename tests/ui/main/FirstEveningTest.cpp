@@ -177,6 +177,9 @@ TEST_F(FirstEvening, TheNoiseReducerKnobReadsTheLevelItsLabelShows)
     EXPECT_EQ(receive.lblNB->text(), "10.00");
     EXPECT_EQ(receive.dialNB->Reading(), receive.lblNB->text());
     EXPECT_FALSE(receive.dialNB->ShowValue()) << "the knob shows its reading, not its position";
+
+    receive.sldNB->SetValue(0);   // the reducer's level and switch outlive the window
+    receive.chkNB->setChecked(false);
 }
 
 }   // namespace
