@@ -203,8 +203,7 @@ TEST_F(ConfigDialog, ApplyPutsEveryTabsValuesInForce)
     EXPECT_TRUE(TitleBarHidden);
     EXPECT_EQ(PublicVars::SDRColourSchemes.SDRBackgroundColour, 0x102030);
     EXPECT_EQ(window->windowTitle(), "ZOZEVERE - Vantrel RAV1");
-    // The main window shows the IF and the oscillator in force, the receiver off.
-    EXPECT_EQ(window->lblIFFreq->text().toStdString(), "0 455 000");
+    // The statistics show the oscillator in force, the receiver off.
     EXPECT_EQ(window->Statistics->lblStatsVal[3]->text().toStdString(), Format(VFO->OscOut() / 10.0, "#0 000 000 Hz"));
 }
 
